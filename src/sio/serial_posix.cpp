@@ -1,0 +1,258 @@
+// POSIX termios backend. Port n opens "COM<n+1>" in the startup folder when that path
+// exists (a link to a real device such as /dev/ttyUSB0, or to the simulator's
+// pseudo-terminal), else /dev/ttyS<n>. Devices without modem lines (pseudo-terminals answer
+// the modem ioctls with ENOTTY) keep DTR and RTS as a software state, so that the direction
+// switching of the link still completes.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "base/files.h"
+#include "sio/serial.h"
+
+namespace sio {
+
+namespace {
+
+struct PortState {
+    int fd = -1;
+    bool softLines = false;
+    bool softDtr = false;
+    bool softRts = false;
+};
+
+speed_t SpeedOf(int baudCode) {
+    switch (baudCode) {
+        case kBaud1200: return B1200;
+        case kBaud2400: return B2400;
+        case kBaud4800: return B4800;
+        case kBaud9600: return B9600;
+        default: return B0;
+    }
+}
+
+class PosixSerialLibrary final : public SerialLibrary {
+public:
+    ~PosixSerialLibrary() override {
+        for (auto& p : ports_) {
+            if (p.fd >= 0) ::close(p.fd);
+        }
+    }
+
+    int Open(int port, int rxQueue, int txQueue) override {
+        if (port < 0 || port >= kMaxPorts) return kInvalidPort;
+        if (rxQueue <= 0 || txQueue <= 0) return kRangeError;
+        PortState& p = ports_[port];
+        if (p.fd >= 0) return kAlreadyOpen;
+        const std::string path = PortDevicePath(port);
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            lastError_ = errno;
+            return (errno == ENOENT || errno == ENXIO || errno == ENODEV) ? kNoHardware
+                                                                          : kCannotOpen;
+        }
+        termios tio{};
+        if (::tcgetattr(fd, &tio) != 0) {
+            lastError_ = errno;
+            ::close(fd);
+            return kNoHardware;  // not a serial device
+        }
+        ::cfmakeraw(&tio);
+        tio.c_cflag |= CLOCAL | CREAD;
+        tio.c_cc[VMIN] = 0;
+        tio.c_cc[VTIME] = 0;
+        if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+            lastError_ = errno;
+            ::close(fd);
+            return kBadDefaults;
+        }
+        int lines = 0;
+        p.softLines = ::ioctl(fd, TIOCMGET, &lines) != 0;
+        p.softDtr = p.softRts = false;
+        p.fd = fd;
+        return 0;
+    }
+
+    int SetBaud(int port, int baudCode) override {
+        PortState* p = Get(port);
+        if (!p) return kInvalidPort;
+        const speed_t speed = SpeedOf(baudCode);
+        if (speed == B0) return kBadBaud;
+        termios tio{};
+        if (::tcgetattr(p->fd, &tio) != 0) return SystemFailure();
+        ::cfsetispeed(&tio, speed);
+        ::cfsetospeed(&tio, speed);
+        if (::tcsetattr(p->fd, TCSANOW, &tio) != 0) return SystemFailure();
+        return 0;
+    }
+
+    int SetFraming(int port, int parity, int stopBits, int dataBits) override {
+        PortState* p = Get(port);
+        if (!p) return kInvalidPort;
+        if (parity < 0 || parity > 2 || (stopBits != 0 && stopBits != 2)) return kRangeError;
+        if (dataBits != 7 && dataBits != 8) return kBadByteSize;
+        termios tio{};
+        if (::tcgetattr(p->fd, &tio) != 0) return SystemFailure();
+        tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
+        tio.c_cflag |= dataBits == 7 ? CS7 : CS8;
+        if (parity != 0) tio.c_cflag |= PARENB;
+        if (parity == 1) tio.c_cflag |= PARODD;
+        if (stopBits == 2) tio.c_cflag |= CSTOPB;
+        if (::tcsetattr(p->fd, TCSANOW, &tio) != 0) return SystemFailure();
+        return 0;
+    }
+
+    int Close(int port) override {
+        PortState* p = Get(port);
+        if (!p) return kInvalidPort;
+        ::close(p->fd);
+        *p = PortState{};
+        return 0;
+    }
+
+    int Dtr(int port, char cmd) override { return Line(port, cmd, TIOCM_DTR); }
+    int Rts(int port, char cmd) override { return Line(port, cmd, TIOCM_RTS); }
+
+    int Write(int port, const char* data, int length) override {
+        PortState* p = Get(port);
+        if (!p) return kInvalidPort;
+        if (length < 0) return kRangeError;
+        int done = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (done < length) {
+            const ssize_t n = ::write(p->fd, data + done, static_cast<size_t>(length - done));
+            if (n > 0) {
+                done += static_cast<int>(n);
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR) return SystemFailure();
+            if (std::chrono::steady_clock::now() > deadline) return kAborted;
+            pollfd pfd{p->fd, POLLOUT, 0};
+            ::poll(&pfd, 1, 50);
+        }
+        // Return only when the bytes have left the port, so the caller's Tx delay counts
+        // from the last character.
+        ::tcdrain(p->fd);
+        return done;
+    }
+
+    int TakeByte(int port) override {
+        PortState* p = Get(port);
+        if (!p) return kInvalidPort;
+        unsigned char c = 0;
+        const ssize_t n = ::read(p->fd, &c, 1);
+        if (n == 1) return c;
+        return kNoData;
+    }
+
+    int Waiting(int port) override {
+        PortState* p = Get(port);
+        if (!p) return kInvalidPort;
+        int n = 0;
+        if (::ioctl(p->fd, FIONREAD, &n) != 0) return SystemFailure();
+        return n;
+    }
+
+    int ClearRx(int port) override {
+        PortState* p = Get(port);
+        if (!p) return kInvalidPort;
+        ::tcflush(p->fd, TCIFLUSH);
+        return 0;
+    }
+
+    int ClearTx(int port) override {
+        PortState* p = Get(port);
+        if (!p) return kInvalidPort;
+        ::tcflush(p->fd, TCOFLUSH);
+        return 0;
+    }
+
+    int LastSystemError() override { return lastError_; }
+
+    int WaitForByte(int port, int timeoutMs) override {
+        PortState* p = Get(port);
+        if (!p) return kInvalidPort;
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = start + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            const int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
+            pollfd pfd{p->fd, POLLIN, 0};
+            const int r = ::poll(&pfd, 1, left < 0 ? 0 : left);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return SystemFailure();
+            if (r == 0) return 0;
+            if (pfd.revents & POLLIN) return 1;
+            // Hang-up without data (the other end of a pseudo-terminal is closed): nothing can
+            // arrive, so sleep out the wait instead of spinning on poll.
+            if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(left));
+            return 0;
+        }
+    }
+
+private:
+    PortState* Get(int port) {
+        if (port < 0 || port >= kMaxPorts || ports_[port].fd < 0) return nullptr;
+        return &ports_[port];
+    }
+
+    int SystemFailure() {
+        lastError_ = errno;
+        return kSystemError;
+    }
+
+    int Line(int port, char cmd, int bit) {
+        PortState* p = Get(port);
+        if (!p) return kInvalidPort;
+        bool& soft = bit == TIOCM_DTR ? p->softDtr : p->softRts;
+        if (cmd == 'R') {
+            if (p->softLines) return soft ? 1 : 0;
+            int lines = 0;
+            if (::ioctl(p->fd, TIOCMGET, &lines) != 0) return SystemFailure();
+            return (lines & bit) ? 1 : 0;
+        }
+        if (cmd != 'S' && cmd != 'C') return kRangeError;
+        if (p->softLines) {
+            soft = cmd == 'S';
+            return 0;
+        }
+        if (::ioctl(p->fd, cmd == 'S' ? TIOCMBIS : TIOCMBIC, &bit) != 0) {
+            if (errno == ENOTTY || errno == EINVAL) {
+                p->softLines = true;
+                soft = cmd == 'S';
+                return 0;
+            }
+            return SystemFailure();
+        }
+        return 0;
+    }
+
+    std::array<PortState, kMaxPorts> ports_{};
+    int lastError_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<SerialLibrary> MakeSystemSerialLibrary() {
+    return std::make_unique<PosixSerialLibrary>();
+}
+
+std::string PortDevicePath(int port) {
+    if (port < 0 || port >= kMaxPorts) return {};
+    const std::string link = JoinPath(StartupDir(), "COM" + std::to_string(port + 1));
+    std::error_code ec;
+    if (std::filesystem::exists(link, ec)) return link;
+    return "/dev/ttyS" + std::to_string(port);
+}
+
+}  // namespace sio
