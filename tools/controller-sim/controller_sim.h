@@ -122,7 +122,7 @@ class Simulator {
     void SetInitialRegisters(
         std::function<std::vector<std::pair<int, int>>(const ControllerSpec&)> seed);
 
-    // Advances the simulation by one step at once (for tests that run with tickMs 0).
+    // Advances the simulation by one second at once (for tests that run with tickMs 0).
     void Step();
 
     struct Impl;

@@ -1,0 +1,151 @@
+// controller-sim: answers as panel controllers on a pseudo-terminal linked at a given path,
+// until SIGINT or SIGTERM.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controller_sim.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: controller-sim --link PATH [--controller ADDR:MODEL[:TYPE[:BITS]]]...\n"
+    "                      [--baud 0|1200|2400|4800|9600] [--fault ADDR:KIND[:CMD[:REG]]]...\n"
+    "                      [--slow-ms MS]\n"
+    "\n"
+    "Answers as one or more panel controllers on a pseudo-terminal whose slave device is\n"
+    "linked at PATH (for example ./COM1 in the folder setting-tool starts from), until it is\n"
+    "interrupted; then it removes the link.\n"
+    "\n"
+    "  --link PATH         where to link the pseudo-terminal (an old link there is replaced)\n"
+    "  --controller SPEC   a controller: address 1..99, model RE9 RO7 DR3 DR2 DR4 RI9 GM7 GM3\n"
+    "                      GM2 GM4 ZI100 DE100, type 0/1 (DR, VS) or control code 0..12 (GM),\n"
+    "                      option bits (decimal or hex like 0x33; default: the model's first\n"
+    "                      option fit). Repeat for more controllers.\n"
+    "  --baud RATE         pace reply bytes as at this baud rate (default 9600; 0 = no pacing)\n"
+    "  --fault SPEC        inject a fault for requests to ADDR, optionally only for command CMD\n"
+    "                      (WHO DRR DWR DWS DMS DMC) and register REG. KIND is one of\n"
+    "                        silent   no reply\n"
+    "                        refuse   reply \"ER\"\n"
+    "                        cut      reply stops half way, no LF\n"
+    "                        highbit  bytes 0x80..0xFF mixed into the reply\n"
+    "                        slow     reply after the slow-reply delay\n"
+    "                        flood    2000 bytes without LF\n"
+    "  --slow-ms MS        slow-reply delay in milliseconds (default 1000)\n"
+    "  --help              show this text\n"
+    "\n"
+    "Example:\n"
+    "  controller-sim --link ./COM1 --controller 1:RE9:0:0x33 --controller 3:GM7:1:0x0B\n";
+
+int Usage(const char* error) {
+    std::fprintf(stderr, "controller-sim: %s\n\n%s", error, kUsage);
+    return 2;
+}
+
+bool ParseMs(const std::string& text, int* value) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < 0 || v > 600000)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string link;
+    std::vector<sim::ControllerSpec> controllers;
+    std::vector<sim::FaultRule> faults;
+    sim::SimulatorOptions options;
+    options.baud = 9600;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        const size_t eq = arg.find('=');
+        const bool hasInline = arg.rfind("--", 0) == 0 && eq != std::string::npos;
+        if (hasInline) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg != "--link" && arg != "--controller" && arg != "--baud" && arg != "--fault" &&
+            arg != "--slow-ms")
+            return Usage(("unknown argument \"" + arg + "\"").c_str());
+        if (!hasInline) {
+            if (i + 1 >= argc)
+                return Usage((arg + " needs a value").c_str());
+            value = argv[++i];
+        }
+        std::string error;
+        if (arg == "--link") {
+            link = value;
+        } else if (arg == "--controller") {
+            sim::ControllerSpec spec;
+            if (!sim::ParseControllerArg(value, &spec, &error))
+                return Usage(error.c_str());
+            controllers.push_back(spec);
+        } else if (arg == "--fault") {
+            sim::FaultRule rule;
+            if (!sim::ParseFaultArg(value, &rule, &error))
+                return Usage(error.c_str());
+            faults.push_back(rule);
+        } else if (arg == "--baud") {
+            if (value != "0" && value != "1200" && value != "2400" && value != "4800" &&
+                value != "9600")
+                return Usage(
+                    ("baud rate must be 0, 1200, 2400, 4800 or 9600, got \"" + value + "\"")
+                        .c_str());
+            options.baud = std::atoi(value.c_str());
+        } else {
+            if (!ParseMs(value, &options.slowReplyMs))
+                return Usage(
+                    ("slow-reply delay must be 0..600000 ms, got \"" + value + "\"").c_str());
+        }
+    }
+    if (link.empty())
+        return Usage("--link PATH is required");
+
+    // Block the stop signals before the answering thread starts, so that only sigwait below
+    // receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    sim::Simulator simulator(options);
+    for (const sim::ControllerSpec& spec : controllers)
+        simulator.AddController(spec);
+    for (const sim::FaultRule& rule : faults)
+        simulator.AddFault(rule);
+    std::string error;
+    if (!simulator.Start(link, &error)) {
+        std::fprintf(stderr, "controller-sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("controller-sim: %s -> %s, %s\n", link.c_str(), simulator.DevicePath().c_str(),
+                options.baud ? ("paced at " + std::to_string(options.baud) + " baud").c_str()
+                             : "not paced");
+    for (const sim::ControllerSpec& spec : controllers) {
+        std::printf("  address %02d: %-5s type/code %d, option bits 0x%04X\n", spec.address,
+                    spec.model.c_str(), spec.typeCode, spec.optionBits);
+    }
+    if (controllers.empty())
+        std::printf("  no controllers: every request goes unanswered\n");
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    simulator.Stop();
+    std::printf("controller-sim: stopped (%s), link removed\n", strsignal(signal));
+    return 0;
+}
