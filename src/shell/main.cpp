@@ -1,11 +1,15 @@
+// setting-tool: composes, transfers and files the parameter sets of the panel controllers.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "base/files.h"
+#include "shell/main_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setObjectName("Torvik Electronic Co., Ltd.");
-    window.setWindowTitle("Torvik Electronic Co., Ltd.");
-    window.showMaximized();
+    // The startup folder is the current folder at program start.
+    SetStartupDir(CurrentDir());
+    auto* window = new MainWindow(MainWindow::Options{});
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->showMaximized();
     return app.exec();
 }

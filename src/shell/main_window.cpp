@@ -1,0 +1,273 @@
+#include "shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "base/files.h"
+#include "editor/param_file_dialogs.h"
+#include "editor/transfer_runner.h"
+#include "editor/updownload_dialog.h"
+#include "editor/wizard.h"
+#include "link/comm_config_dialog.h"
+#include "ui/message_box.h"
+
+namespace {
+
+bool RunComConfigDlg(AppState& state, QWidget* parent) {
+    ComConfigDlg dialog(state.settings, state.link, state.sink, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+int PrimaryScreenWidth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
+    setObjectName("Torvik Electronic Co., Ltd.");
+    setWindowTitle("Torvik Electronic Co., Ltd.");
+    setCentralWidget(new QWidget(this));
+
+    auto serial = options.serial ? std::move(options.serial) : sio::MakeSystemSerialLibrary();
+    state_ = std::make_unique<AppState>(std::move(serial));
+    state_->sink.SetParent(this);
+
+    // The menu starts idle. Run Single/Multidrop Monitoring and Run Trend open dialogs that
+    // this build does not have yet, so they stay grayed whatever the state table says.
+    BuildMenu();
+    available_.fill(true);
+    available_[static_cast<std::size_t>(MenuItem::RunSingle)] = false;
+    available_[static_cast<std::size_t>(MenuItem::RunMultidrop)] = false;
+    available_[static_cast<std::size_t>(MenuItem::RunTrend)] = false;
+    SetMenuState(MenuState::Idle);
+    SetConfigurationCommand(RunComConfigDlg);
+
+    state_->startupDir = StartupDir();
+    CreateWorkingFolders(state_->startupDir);
+    state_->folders = MakeWorkFolderPaths(state_->startupDir);
+
+    LoadCommSettings(state_->settings, state_->startupDir);
+
+    state_->layout =
+        LayoutForScreenWidth(options.screenWidth ? *options.screenWidth : PrimaryScreenWidth());
+
+    if (!state_->link.OpenCommPort()) {
+        ui::ShowMessage(this, MsgIcon::Error, "Communication Error!",
+                        "On Line Failure !\nCheck Your Communication Condition !");
+    }
+
+    state_->flags.MultidropActive = 0;
+    state_->flags.TrendActive = 0;
+    state_->flags.SingleShown = 0;
+
+    displayFont_ = QFont(QString::fromUtf8("굴림"));
+    displayFont_.setPixelSize(13);
+    displayFont_.setWeight(QFont::Medium);
+    paintFont_ = QFont("FixedSys");
+    paintFont_.setPixelSize(12);
+    paintFont_.setWeight(QFont::Medium);
+}
+
+MainWindow::~MainWindow() {
+    DestroyWaitDialog();
+    if (state_->link.PortOpen())
+        state_->link.CloseCommPort();
+}
+
+QAction* MainWindow::AddItem(QMenu* menu, MenuItem item, const QString& text, int id) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(text);
+    action->setData(id);
+    actions_[static_cast<std::size_t>(item)] = action;
+    return action;
+}
+
+void MainWindow::BuildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("RA21D");
+
+    QMenu* parameter = bar->addMenu("&Parameter");
+    connect(AddItem(parameter, MenuItem::New, "New", 40003), &QAction::triggered, this,
+            &MainWindow::OnNew);
+    connect(AddItem(parameter, MenuItem::Open, "Open", 40004), &QAction::triggered, this,
+            &MainWindow::OnOpen);
+    connect(AddItem(parameter, MenuItem::UpLoad, "UpLoad", 40007), &QAction::triggered, this,
+            &MainWindow::OnUpLoad);
+    parameter->addSeparator();
+    exitAction_ = parameter->addAction("Exit");
+    exitAction_->setObjectName("Exit");
+    exitAction_->setData(40006);
+    connect(exitAction_, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* monitoring = bar->addMenu("&Monitoring");
+    QMenu* single = monitoring->addMenu("Single Monitoring");
+    AddItem(single, MenuItem::RunSingle, "Run Single Monitoring", 40017);
+    connect(AddItem(single, MenuItem::StopSingle, "Stop Single Monitoring", 40018),
+            &QAction::triggered, this, &MainWindow::OnStopSingle);
+    QMenu* multidrop = monitoring->addMenu("Multidrop Monitoring");
+    AddItem(multidrop, MenuItem::RunMultidrop, "Run Multidrop Monitoring", 40015);
+    connect(AddItem(multidrop, MenuItem::StopMultidrop, "Stop Multidrop Monitoring", 40016),
+            &QAction::triggered, this, &MainWindow::OnStopMultidrop);
+
+    QMenu* trend = bar->addMenu("&Trend");
+    AddItem(trend, MenuItem::RunTrend, "Run Trend", 40013);
+    connect(AddItem(trend, MenuItem::StopTrend, "Stop Trend", 40014), &QAction::triggered, this,
+            &MainWindow::OnStopTrend);
+
+    QMenu* communication = bar->addMenu("&Communication");
+    connect(AddItem(communication, MenuItem::Configuration, "Configuration", 40010),
+            &QAction::triggered, this, &MainWindow::OnConfiguration);
+
+    // About sits at the right end of the menu bar.
+    auto* right = new QMenuBar(bar);
+    right->setObjectName("RA21DRight");
+    QAction* about = right->addAction("&About");
+    about->setObjectName("About");
+    about->setData(40002);
+    actions_[static_cast<std::size_t>(MenuItem::About)] = about;
+    connect(about, &QAction::triggered, this, &MainWindow::OnAbout);
+    bar->setCornerWidget(right, Qt::TopRightCorner);
+}
+
+void MainWindow::SetMenuState(MenuState menuState) {
+    ApplyMenuChanges(MenuStateChanges(menuState, state_->flags.TrendActive != 0,
+                                      state_->flags.MultidropActive != 0),
+                     stateEnabled_);
+    RefreshActions();
+}
+
+void MainWindow::RefreshActions() {
+    for (std::size_t i = 0; i < kMenuItemCount; ++i) {
+        actions_[i]->setEnabled(stateEnabled_[i] && available_[i]);
+    }
+}
+
+void MainWindow::SetConfigurationCommand(ConfigurationCommand command) {
+    configuration_ = std::move(command);
+    available_[static_cast<std::size_t>(MenuItem::Configuration)] =
+        static_cast<bool>(configuration_);
+    RefreshActions();
+}
+
+void MainWindow::ShowWaitDialog(const QString& reason) {
+    DestroyWaitDialog();
+    waitDialog_ = new WaitMomentDlg(reason, this);
+    waitDialog_->show();
+}
+
+void MainWindow::DestroyWaitDialog() {
+    if (waitDialog_)
+        delete waitDialog_.data();
+    waitDialog_ = nullptr;
+}
+
+void MainWindow::RunWizard(int entryStep) {
+    // The wizard's dialogs are modal, so the menu cannot start a second one; the flag also
+    // covers commands that arrive by other routes.
+    if (wizardRunning_)
+        return;
+    wizardRunning_ = true;
+    SettingWizard wizard(*state_, this);
+    wizard.Run(entryStep);
+    wizardRunning_ = false;
+}
+
+void MainWindow::OnNew() {
+    RunWizard(kStepSeries);
+}
+
+void MainWindow::OnOpen() {
+    if (wizardRunning_)
+        return;
+    if (OpenParameterFile(*state_, this, 0))
+        RunWizard(kStepSelectFunction);
+}
+
+void MainWindow::OnUpLoad() {
+    if (wizardRunning_ || state_->PortBusyForTransfer())
+        return;
+    UpDownLoadDlg dialog(this, /*downloadAllowed=*/false, /*gmSeries=*/false);
+    dialog.exec();
+    if (dialog.TransferMode() != kTransferUpload)
+        return;
+    state_->TargetAddress = dialog.TargetAddress();
+    if (RunUploadWithProgress(*state_, this) == 1)
+        RunWizard(kStepSelectFunction);
+}
+
+void MainWindow::OnConfiguration() {
+    if (configuration_)
+        configuration_(*state_, this);
+}
+
+void MainWindow::OnStopTrend() {
+    if (!ui::AskYesNo(this, "Stop Trending ?", "Are You Sure to Stop Trending ?"))
+        return;
+    state_->flags.TrendRun = 0;
+    stateEnabled_[static_cast<std::size_t>(MenuItem::StopTrend)] = false;
+    RefreshActions();
+    ShowWaitDialog("Trending will be Stopped !");
+}
+
+void MainWindow::OnStopMultidrop() {
+    if (!ui::AskYesNo(this, "Stop Multidrop Monitoring ?",
+                      "Are You Sure to Stop Multidrop Monitoring ?")) {
+        return;
+    }
+    stateEnabled_[static_cast<std::size_t>(MenuItem::StopMultidrop)] = false;
+    RefreshActions();
+    ShowWaitDialog(QString::fromUtf8("멀티드롭 모니터링을 중지하고 있습니다 !"));
+    state_->flags.MultidropRun = 0;
+}
+
+void MainWindow::OnStopSingle() {
+    if (!ui::AskYesNo(this, "Stop Single Monitoring ?",
+                      "Are You Sure to Stop Single Monitoring ?")) {
+        return;
+    }
+    state_->flags.SingleRun = 0;
+    stateEnabled_[static_cast<std::size_t>(MenuItem::StopSingle)] = false;
+    RefreshActions();
+    ShowWaitDialog("Single Monitoring will be Stopped !");
+}
+
+void MainWindow::OnAbout() {
+    AboutDlg dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (ui::AskYesNo(this, "Exit Program ?", "Are You Sure to Exit This Program ?")) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool MainWindow::event(QEvent* event) {
+    switch (static_cast<int>(event->type())) {
+        case UM_MULTIDROP_STARTED:
+            DestroyWaitDialog();
+            state_->flags.MultidropStarting = 0;
+            SetMenuState(MenuState::MultidropRunning);
+            return true;
+        case UM_MULTIDROP_ENDED:
+            DestroyWaitDialog();
+            SetMenuState(MenuState::MultidropEnded);
+            return true;
+        case UM_TREND_ENDED:
+            DestroyWaitDialog();
+            SetMenuState(MenuState::TrendEnded);
+            return true;
+        case UM_SINGLE_ENDED:
+            DestroyWaitDialog();
+            SetMenuState(MenuState::Idle);
+            return true;
+        default:
+            return QMainWindow::event(event);
+    }
+}
