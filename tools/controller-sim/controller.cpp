@@ -272,23 +272,25 @@ bool Controller::AnswerMonitorList(const std::vector<std::string>& fields) {
 
 // --- process --------------------------------------------------------------------------
 
+// Where the program starts: start mode 0 from the program start SV, 1 from the SV in use,
+// 2 from the measured value.
+double Controller::ProgramStartSv() const {
+    const int number = std::clamp(registers_[kRegSvNumber], 1, 3);
+    switch (registers_[kRegStartMode]) {
+        case 1:
+            return registers_[kRegSv1 + number - 1];
+        case 2:
+            return started_ ? pv_ : registers_[kRegPv];
+        default:
+            return registers_[kRegProgramStartSv];
+    }
+}
+
 void Controller::StartProgram() {
     programRuns_ = true;
     segment_ = 0;
     segmentElapsed_ = 0;
-    // Start mode: 0 from the program start SV, 1 from the SV in use, 2 from the PV.
-    const int number = std::clamp(registers_[kRegSvNumber], 1, 3);
-    switch (registers_[kRegStartMode]) {
-        case 1:
-            segmentStartSv_ = registers_[kRegSv1 + number - 1];
-            break;
-        case 2:
-            segmentStartSv_ = started_ ? pv_ : registers_[kRegPv];
-            break;
-        default:
-            segmentStartSv_ = registers_[kRegProgramStartSv];
-            break;
-    }
+    segmentStartSv_ = ProgramStartSv();
     registers_[kRegRunStop] = 1;
 }
 
@@ -322,6 +324,7 @@ double Controller::ProgramSetValue(double seconds) {
             // Repeat once per step at most, so that a program of zero length cannot spin.
             repeated = true;
             segment_ = 0;
+            segmentStartSv_ = ProgramStartSv();
             continue;
         }
         if (action == 3) {

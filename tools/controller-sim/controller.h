@@ -82,6 +82,7 @@ class Controller {
 
   private:
     void SetComputed(int reg, int value);
+    double ProgramStartSv() const;
     void StartProgram();
     void StopProgram();
     double ProgramSetValue(double seconds);

@@ -318,8 +318,11 @@ bool Simulator::Start(const std::string& linkPath, std::string* error) {
         d.CloseLine();
         return false;
     };
-    if (d.running)
-        return fail("the simulator is already running");
+    if (d.running) {
+        // Leave the running line alone.
+        if (error) *error = "the simulator is already running";
+        return false;
+    }
     if (linkPath.empty())
         return fail("no link path given");
 
