@@ -101,7 +101,8 @@ bool IdentifyController(ControllerLink& link, int address, ProgressSink& progres
 // The series dialog opened: ModelWord = series bit, OptionCode = 0, ModelIndex = 0.
 void ChooseSeries(ParamSet& set, int seriesBit);
 // A model button: model bit into ModelWord; OptionWord from the model's list at OptionCode
-// (RE9, RO7, ZI100, VA101), 0x31 for DR3/DR2, unchanged for DR4 and GM; ModelIndex and
-// ModelName; InputType 1; ApplyParamRules. Returns false (and changes nothing) for a model bit
-// the series does not have.
+// (RE9, RO7, ZI100, VA101), 0x31 for DR3/DR2; DR4 and GM start from the fit their OptionCode
+// names (0 after the series dialog: no options) rather than keep an earlier series' bits;
+// ModelIndex and ModelName; InputType 1; ApplyParamRules. Returns false (and changes nothing)
+// for a model bit the series does not have. Moving to the function selection is the wizard's.
 bool ChooseModel(ParamSet& set, int modelBit);

@@ -127,7 +127,7 @@ enum ParamIndex : int {
     kRETH = 39, kRETL = 40, kZONE = 41, kFUZY = 42, kUPRT = 43, kDNRT = 44, kDIS = 45,
     kARW = 46, k1P = 47, k1I = 48, k1D = 49, k1MR = 50, k1RP = 55, k2RP = 64, kATM = 73,
     kSVNO = 74, kSV1 = 75, kSV2 = 76, kSV3 = 77, kTMU = 78, kWZ = 79, kWTM = 80, kSSV = 81,
-    kSTC = 82, kTSV1 = 83, kTM1 = 84, kTMA = 102, kJC = 103,
+    kSTC = 82, kTSV1 = 83, kTM1 = 84, kTSVA = 101, kTMA = 102, kJC = 103,
 };
 
 // ---- Text conversions ---------------------------------------------------------------------
