@@ -1,10 +1,11 @@
+// graph-viewer: opens, draws, scrolls and prints graph recordings.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "viewer/viewer_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("TK Graph Viewer");
-    window.show();
+    ViewerWindow window;
+    window.showMaximized();
     return app.exec();
 }

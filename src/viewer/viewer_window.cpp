@@ -1,0 +1,273 @@
+#include "viewer/viewer_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "ui/message_box.h"
+#include "ui/print_progress_dialog.h"
+#include "viewer/about_box.h"
+#include "viewer/graph_drawing.h"
+#include "viewer/graph_settings_dialog.h"
+#include "viewer/scroll_tool.h"
+
+namespace {
+
+int PrimaryScreenWidth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 1024;
+}
+
+// "WaitDlg": shown while a recording is read.
+class WaitDialog : public QDialog {
+  public:
+    explicit WaitDialog(QWidget* owner) : QDialog(owner) {
+        setObjectName("WaitDlg");
+        setWindowTitle("Waiting .........");
+        auto* layout = new QVBoxLayout(this);
+        for (const char* line : {"Reading File ........", "Wait a Moment Please !"}) {
+            auto* label = new QLabel(line, this);
+            label->setAlignment(Qt::AlignCenter);
+            layout->addWidget(label);
+        }
+        setModal(false);
+    }
+};
+
+}  // namespace
+
+GraphCanvas::GraphCanvas(const ViewerDocument& doc, QWidget* parent) : QWidget(parent), doc_(doc) {
+    setObjectName("graphCanvas");
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    const ViewerScreen& s = doc.Screen();
+    setMinimumSize(s.plotRight + 30, s.plotBottom + 75);
+}
+
+void GraphCanvas::paintEvent(QPaintEvent*) {
+    if (!doc_.Loaded())
+        return;
+    QPainter painter(this);
+    DrawParams params;
+    params.font = ScreenGraphFont();
+    DrawGraphView(painter, doc_, params);
+}
+
+ViewerWindow::ViewerWindow(const Options& options)
+    : screen_(
+          ChooseViewerScreen(options.screenWidth > 0 ? options.screenWidth : PrimaryScreenWidth())),
+      doc_(screen_),
+      startDir_(options.startDir.isEmpty() ? QDir::currentPath() : options.startDir) {
+    setObjectName("TK Graph Viewer");
+    setWindowTitle("TK Graph Viewer");
+
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("TkGpMainMenu");
+    QMenu* file = bar->addMenu("&File");
+    QMenu* open = file->addMenu("&Open ....");
+    QAction* openSingle = open->addAction("Open &Single Monitoring");
+    openSingle->setObjectName("OpenSingleMonitoring");
+    QAction* openTrend = open->addAction("Open &Trending");
+    openTrend->setObjectName("OpenTrending");
+    print_ = file->addAction("&Print");
+    print_->setObjectName("Print");
+    file->addSeparator();
+    QAction* exit = file->addAction("E&xit");
+    exit->setObjectName("Exit");
+    QMenu* view = bar->addMenu("&View");
+    settings_ = view->addAction("&Set Graph Viewer");
+    settings_->setObjectName("SetGraphViewer");
+    QMenu* tool = bar->addMenu("&Tool");
+    scrollAction_ = tool->addAction("Graph &Scroll Tool");
+    scrollAction_->setObjectName("GraphScrollTool");
+    scrollAction_->setCheckable(true);
+    QAction* about = bar->addAction("&About");
+    about->setObjectName("About");
+
+    // Nothing to print, set or scroll until a recording is open.
+    print_->setEnabled(false);
+    settings_->setEnabled(false);
+    scrollAction_->setEnabled(false);
+
+    connect(openSingle, &QAction::triggered, this, [this] { OpenRecording(GraphKind::Single); });
+    connect(openTrend, &QAction::triggered, this, [this] { OpenRecording(GraphKind::Trend); });
+    connect(print_, &QAction::triggered, this, &ViewerWindow::Print);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    connect(settings_, &QAction::triggered, this, &ViewerWindow::ShowSettings);
+    connect(scrollAction_, &QAction::triggered, this, &ViewerWindow::ToggleScrollTool);
+    connect(about, &QAction::triggered, this, &ViewerWindow::ShowAbout);
+
+    // The recordings' default folders below the start folder.
+    QDir(startDir_).mkpath("SGRAPH");
+    QDir(startDir_).mkpath("TGRAPH");
+
+    canvas_ = new GraphCanvas(doc_, this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(canvas_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    setCentralWidget(scroll);
+}
+
+ViewerWindow::~ViewerWindow() = default;
+
+QString ViewerWindow::ChooseFile(GraphKind kind) {
+    const bool single = kind == GraphKind::Single;
+    const QString folder = QDir(startDir_).filePath(single ? "SGRAPH" : "TGRAPH");
+    if (fileChooser_)
+        return fileChooser_(kind, folder);
+    QFileDialog dialog(this, single ? "Open Single Monitoring" : "Open Trending", folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(single ? "Register File (*.GRS)" : "Register File (*.GRT)");
+    dialog.setDefaultSuffix(single ? "GRS" : "GRT");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void ViewerWindow::OpenRecording(GraphKind kind) {
+    QDir::setCurrent(startDir_);
+    const QString path = ChooseFile(kind);
+    if (path.isEmpty())
+        return;
+    ui::WidgetMessageSink sink(this);
+    if (!doc_.Open(QFile::encodeName(path).toStdString(), kind, sink))
+        return;
+
+    print_->setEnabled(true);
+    settings_->setEnabled(true);
+    scrollAction_->setEnabled(true);
+    setWindowTitle(QString("TK Graph Viewer : %1").arg(QFileInfo(path).fileName()));
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        WaitDialog wait(this);
+        wait.show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        doc_.PrepareFirstView(sink);
+    }
+    QApplication::restoreOverrideCursor();
+    canvas_->update();
+
+    // The scroll tool is shown after every open, over the new recording.
+    scrollAction_->setChecked(true);
+    CreateScrollTool();
+}
+
+void ViewerWindow::CreateScrollTool() {
+    delete scrollTool_;
+    scrollTool_ = new ScrollTool(this);
+    scrollTool_->SetRange(doc_.Total(), doc_.Range().first);
+    connect(scrollTool_, &ScrollTool::ScrollRequested, this, &ViewerWindow::OnScroll);
+    connect(scrollTool_, &ScrollTool::Closed, this, [this] {
+        scrollAction_->setChecked(false);
+        scrollTool_->deleteLater();
+        scrollTool_ = nullptr;
+    });
+    scrollTool_->move(mapToGlobal(QPoint(width() / 2, 40)));
+    scrollTool_->show();
+}
+
+void ViewerWindow::ToggleScrollTool() {
+    if (scrollTool_) {
+        scrollAction_->setChecked(false);
+        delete scrollTool_;
+        scrollTool_ = nullptr;
+    } else if (doc_.Loaded()) {
+        scrollAction_->setChecked(true);
+        CreateScrollTool();
+    }
+}
+
+void ViewerWindow::OnScroll(ScrollRequest request, qint64 thumb) {
+    ui::WidgetMessageSink sink(this);
+    const bool done = doc_.Scroll(request, thumb, sink);
+    if (scrollTool_)
+        scrollTool_->SetPosition(doc_.Range().first);
+    if (done)
+        canvas_->update();
+}
+
+void ViewerWindow::ShowSettings() {
+    if (!doc_.Loaded())
+        return;
+    GraphSettingsDialog dialog(doc_, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        if (scrollTool_)
+            scrollTool_->SetPosition(doc_.Range().first);
+        canvas_->update();
+    }
+}
+
+void ViewerWindow::ShowAbout() {
+    AboutBox box(this);
+    box.exec();
+}
+
+void ViewerWindow::Print() {
+    if (!PrintView())
+        ui::ShowMessage(this, MsgIcon::Exclamation, "Print Error !", "Could Not Print File !");
+}
+
+bool ViewerWindow::PrintView() {
+    if (!doc_.Loaded())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setCopyCount(1);
+    printer.setCollateCopies(true);
+    printer.setDocName("Print3: Printing");
+    bool chosen = false;
+    if (printerChooser_) {
+        chosen = printerChooser_(printer);
+    } else {
+        QPrintDialog dialog(&printer, this);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        chosen = dialog.exec() == QDialog::Accepted;
+    }
+    if (!chosen) {
+        canvas_->update();
+        return true;
+    }
+
+    ui::PrintProgressDialog progress(this);
+    progress.Start();
+    QPainter painter;
+    bool ok = painter.begin(&printer);  // starts the document and its first page
+    if (ok && progress.ContinuePrinting()) {
+        const int pageWidth = printer.width(), pageHeight = printer.height();
+        DrawParams params;
+        // Whole-number enlargement; a page smaller than the canvas is drawn at scale 1.
+        params.sx = std::max(1, pageWidth / screen_.printCanvasWidth);
+        params.sy = std::max(1, pageHeight / screen_.printCanvasHeight);
+        params.ox = screen_.printOffsetX;
+        params.oy = screen_.printOffsetY;
+        params.font.setFamilies({QString::fromUtf8("돋움"), "NanumGothic", "Sans Serif"});
+        params.font.setPixelSize(
+            std::max(1, int(0.8 * QFontMetrics(painter.font(), &printer).height())));
+        DrawGraphView(painter, doc_, params);
+    }
+    const bool cancelled = !progress.ContinuePrinting();
+    if (cancelled && painter.isActive())
+        printer.abort();
+    if (painter.isActive())
+        ok = painter.end() && ok;
+    if (cancelled && !printer.outputFileName().isEmpty())
+        QFile::remove(printer.outputFileName());
+    progress.Finish();
+    canvas_->update();
+    return ok && !cancelled;
+}

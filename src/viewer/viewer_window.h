@@ -1,0 +1,80 @@
+// Main window of graph-viewer ("TK Graph Viewer"): menu "TkGpMainMenu", opening of a
+// recording with its checks, the graph, the settings dialogs, the scroll tool, printing and
+// the About box.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "viewer/viewer_document.h"
+
+class QAction;
+class QPrinter;
+class ScrollTool;
+
+class GraphCanvas : public QWidget {
+    Q_OBJECT
+  public:
+    GraphCanvas(const ViewerDocument& doc, QWidget* parent);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    const ViewerDocument& doc_;
+};
+
+class ViewerWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    struct Options {
+        int screenWidth = 0;  // 0: the primary screen's width
+        QString startDir;     // empty: the current folder
+    };
+    explicit ViewerWindow(const Options& options);
+    ViewerWindow() : ViewerWindow(Options{}) {}
+    ~ViewerWindow() override;
+
+    // How the register file is chosen; returns an empty text when the user cancels.
+    using FileChooser = std::function<QString(GraphKind kind, const QString& initialFolder)>;
+    void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
+    // How the printer is chosen; returns false when the user cancels the print dialog.
+    using PrinterChooser = std::function<bool(QPrinter& printer)>;
+    void SetPrinterChooser(PrinterChooser chooser) { printerChooser_ = std::move(chooser); }
+
+    // The menu commands.
+    void OpenRecording(GraphKind kind);
+    void ShowSettings();
+    void ToggleScrollTool();
+    void Print();
+    void ShowAbout();
+    // Prints the view on one page; false when the print could not be made or was cancelled.
+    // Cancelling the print dialog is not a failure.
+    bool PrintView();
+
+    const ViewerDocument& Document() const { return doc_; }
+    ScrollTool* ScrollToolWindow() const { return scrollTool_; }
+    GraphCanvas* Canvas() const { return canvas_; }
+    QAction* PrintAction() const { return print_; }
+    QAction* SettingsAction() const { return settings_; }
+    QAction* ScrollToolAction() const { return scrollAction_; }
+    const QString& StartDir() const { return startDir_; }
+
+  private:
+    void CreateScrollTool();
+    void OnScroll(ScrollRequest request, qint64 thumb);
+    QString ChooseFile(GraphKind kind);
+
+    ViewerScreen screen_;
+    ViewerDocument doc_;
+    QString startDir_;
+    GraphCanvas* canvas_ = nullptr;
+    ScrollTool* scrollTool_ = nullptr;
+    QAction* print_ = nullptr;
+    QAction* settings_ = nullptr;
+    QAction* scrollAction_ = nullptr;
+    FileChooser fileChooser_;
+    PrinterChooser printerChooser_;
+};
