@@ -7,7 +7,8 @@
 std::vector<std::pair<int, int>> FactoryRegisters(int modelWord, int optionWord, int optionCode) {
     std::vector<std::pair<int, int>> registers;
     const ParamDescriptorTable* table = DescriptorTableFor(modelWord);
-    if (table == nullptr) return registers;
+    if (table == nullptr)
+        return registers;
     ParamSet set;
     set.ModelWord = modelWord & 0xFFFF;
     set.OptionWord = optionWord & 0xFFFF;

@@ -21,12 +21,13 @@ const std::array<ModelInfo, 12> Models = {{
     {kSeriesVS | kModelDE100, 10, "DE100", "VA101 digital indicator"},
 }};
 
-const std::array<const char*, 11> ModelNameList = {
-    "", "RE9", "RO7", "DR4", "DR23", "RI9", "GM7", "GM4", "GM23", "VSC", "VSI"};
+const std::array<const char*, 11> ModelNameList = {"",    "RE9", "RO7",  "DR4", "DR23", "RI9",
+                                                   "GM7", "GM4", "GM23", "VSC", "VSI"};
 
 const ModelInfo* FindModel(int modelWord) {
     for (const ModelInfo& m : Models) {
-        if (m.modelWord == (modelWord & 0xFFFF)) return &m;
+        if (m.modelWord == (modelWord & 0xFFFF))
+            return &m;
     }
     return nullptr;
 }
@@ -37,7 +38,8 @@ int ModelIndexOf(int modelWord) {
 }
 
 std::string ModelNameOf(int modelIndex) {
-    if (modelIndex < 0 || modelIndex >= static_cast<int>(ModelNameList.size())) return "";
+    if (modelIndex < 0 || modelIndex >= static_cast<int>(ModelNameList.size()))
+        return "";
     return ModelNameList[static_cast<std::size_t>(modelIndex)];
 }
 
@@ -227,13 +229,14 @@ std::span<const OptionEntry> OptionListOf(int modelWord) {
     }
 }
 
-int GmEntriesForCode(std::span<const OptionEntry> list, int controlCode, int* positions,
-                     int max) {
-    if (controlCode < 0 || controlCode > 15) return 0;
+int GmEntriesForCode(std::span<const OptionEntry> list, int controlCode, int* positions, int max) {
+    if (controlCode < 0 || controlCode > 15)
+        return 0;
     int n = 0;
     for (std::size_t k = 0; k < list.size(); ++k) {
         if ((list[k].mask >> controlCode) & 1) {
-            if (positions != nullptr && n < max) positions[n] = static_cast<int>(k);
+            if (positions != nullptr && n < max)
+                positions[n] = static_cast<int>(k);
             ++n;
         }
     }
@@ -241,15 +244,18 @@ int GmEntriesForCode(std::span<const OptionEntry> list, int controlCode, int* po
 }
 
 const OptionEntry* GmEntryOfCode(int modelWord, int optionCode) {
-    if ((modelWord & kSeriesMask) != kSeriesGM) return nullptr;
+    if ((modelWord & kSeriesMask) != kSeriesGM)
+        return nullptr;
     const std::span<const OptionEntry> list = OptionListOf(modelWord);
     const int code = (optionCode >> 8) & 0xFF;
     const int position = optionCode & 0xFF;
-    if (code > 15) return nullptr;
+    if (code > 15)
+        return nullptr;
     int seen = 0;
     for (const OptionEntry& e : list) {
         if ((e.mask >> code) & 1) {
-            if (seen == position) return &e;
+            if (seen == position)
+                return &e;
             ++seen;
         }
     }
@@ -272,11 +278,13 @@ bool DecodeDR(std::string_view id, ConnectedModel& m) {
         return false;
     }
     int bits = 0;
-    if (!HexToUnsigned(id.substr(6, 4), bits)) return false;
+    if (!HexToUnsigned(id.substr(6, 4), bits))
+        return false;
     switch (id[2]) {
         case '2':
         case '3':
-            if (bits != 0x31) return false;
+            if (bits != 0x31)
+                return false;
             m.modelWord |= id[2] == '2' ? kModel2 : kModel3;
             m.modelIndex = 4;
             m.optionCode = type;
@@ -342,10 +350,12 @@ bool DecodeGM(std::string_view id, ConnectedModel& m) {
         return false;
     }
     int bits = 0;
-    if (!HexToUnsigned(id.substr(6, 4), bits)) return false;
+    if (!HexToUnsigned(id.substr(6, 4), bits))
+        return false;
     int count = 0;
     for (const OptionEntry& e : list) {
-        if (((e.mask >> d) & 1) == 0) continue;
+        if (((e.mask >> d) & 1) == 0)
+            continue;
         if (e.bits == bits) {
             m.modelWord |= modelBit;
             m.modelIndex = index;
@@ -362,9 +372,11 @@ bool DecodeGM(std::string_view id, ConnectedModel& m) {
 
 bool DecodeIdentification(std::string_view reply, ConnectedModel& out) {
     const std::size_t ok = reply.find("OK");
-    if (ok == std::string_view::npos || ok + 3 > reply.size()) return false;
+    if (ok == std::string_view::npos || ok + 3 > reply.size())
+        return false;
     const std::string_view id = reply.substr(ok + 3);
-    if (id.size() != kIdentLength) return false;
+    if (id.size() != kIdentLength)
+        return false;
     ConnectedModel m;
     bool decoded = false;
     if (id[0] == 'D') {
@@ -374,7 +386,8 @@ bool DecodeIdentification(std::string_view reply, ConnectedModel& out) {
         m.modelWord = kSeriesGM;
         decoded = DecodeGM(id, m);
     }
-    if (!decoded) return false;
+    if (!decoded)
+        return false;
     out = m;
     return true;
 }
@@ -408,7 +421,8 @@ void ChooseSeries(ParamSet& set, int seriesBit) {
 bool ChooseModel(ParamSet& set, int modelBit) {
     const int series = set.ModelWord & kSeriesMask;
     const ModelInfo* model = FindModel(series | (modelBit & 0xFF));
-    if (model == nullptr) return false;
+    if (model == nullptr)
+        return false;
     set.ModelWord = model->modelWord;
     const int word = model->modelWord;
     if (word == (kSeriesDR | kModel9) || word == (kSeriesDR | kModel7) ||

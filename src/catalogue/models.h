@@ -27,13 +27,15 @@ constexpr int kOptionHC = 0x8000;
 constexpr int kModel9 = 0x01, kModel7 = 0x02, kModel3 = 0x04, kModel2 = 0x08, kModel4 = 0x10;
 constexpr int kModelZI100 = 0x01, kModelDE100 = 0x02;
 
-inline int SeriesOf(int modelWord) { return modelWord & kSeriesMask; }
+inline int SeriesOf(int modelWord) {
+    return modelWord & kSeriesMask;
+}
 
 struct ModelInfo {
-    int modelWord;        // series bit | model bit
-    int modelIndex;       // 1-10
-    const char* name;     // ModelName set by the model dialogs ("RE9", "DR2", "DE100" ...)
-    const char* label;    // the model as the catalogue names it ("RE9 (96x96)" ...)
+    int modelWord;      // series bit | model bit
+    int modelIndex;     // 1-10
+    const char* name;   // ModelName set by the model dialogs ("RE9", "DR2", "DE100" ...)
+    const char* label;  // the model as the catalogue names it ("RE9 (96x96)" ...)
 };
 
 // The twelve models in catalogue order.

@@ -70,7 +70,8 @@ void ReestablishDerivedState(ParamSet& set) {
 bool LoadParamFile(ParamSet& set, const std::string& path) {
     // Read everything into a temporary copy first; bytes beyond the 2508th are never read.
     const std::optional<Bytes> data = ReadFileBytes(path, kParamFileSize);
-    if (!data || data->size() < static_cast<std::size_t>(kParamFileSize)) return false;
+    if (!data || data->size() < static_cast<std::size_t>(kParamFileSize))
+        return false;
     const std::uint8_t* p = data->data();
     ParamStore entries;
     for (int i = 0; i < kParamCount; ++i) {
@@ -81,7 +82,8 @@ bool LoadParamFile(ParamSet& set, const std::string& path) {
     set.OptionCode = static_cast<int>(GetU32LE(p + 8) & 0xFFFF);
     // An unknown model word keeps the ModelIndex (and so the folder) it had.
     const int index = ModelIndexOf(set.ModelWord);
-    if (index != 0) set.ModelIndex = index;
+    if (index != 0)
+        set.ModelIndex = index;
     set.store = entries;
     ReestablishDerivedState(set);
     return true;
@@ -92,13 +94,15 @@ bool SaveParamFile(const ParamSet& set, const std::string& path) {
 }
 
 bool LoadParamFile(ParamSet& set, const std::string& path, MessageSink& messages) {
-    if (LoadParamFile(set, path)) return true;
+    if (LoadParamFile(set, path))
+        return true;
     ShowFileError(messages);
     return false;
 }
 
 bool SaveParamFile(const ParamSet& set, const std::string& path, MessageSink& messages) {
-    if (SaveParamFile(set, path)) return true;
+    if (SaveParamFile(set, path))
+        return true;
     ShowFileError(messages);
     return false;
 }

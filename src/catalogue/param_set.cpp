@@ -12,12 +12,11 @@ namespace {
 
 constexpr int kLevel3Indices[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                   13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
-constexpr int kLevel2_1Indices[] = {25, 26, 27, 28, 29, 30, 31, 32,
-                                    33, 34, 35, 36, 37, 38, 39, 40};
+constexpr int kLevel2_1Indices[] = {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
 constexpr int kLevel2_2Indices[] = {46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59,
                                     60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73};
 constexpr int kLevel1_1Indices[] = {41, 42, 43, 44, 45, 74, 75, 76, 77};
-constexpr int kLevel1_2Indices[] = {78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90,
+constexpr int kLevel1_2Indices[] = {78, 79, 80, 81, 82, 83, 84, 85, 86, 87,  88,  89,  90,
                                     91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103};
 
 }  // namespace
@@ -58,7 +57,8 @@ std::string FormatScaled(std::int32_t value, int decimals) {
 }
 
 std::string FormatTime(std::int32_t value) {
-    if (value < 0) return "-1";
+    if (value < 0)
+        return "-1";
     char buf[32];
     std::snprintf(buf, sizeof buf, "%2d.%02d", value / 60, value % 60);
     return buf;
@@ -77,16 +77,21 @@ bool ParseScaled(std::string_view text, int decimals, std::int32_t& value) {
         }
         return false;
     }
-    if (!std::isfinite(x)) return false;
+    if (!std::isfinite(x))
+        return false;
     double scale = 1.0;
-    if (decimals == 1) scale = 10.0;
-    if (decimals == 2) scale = 100.0;
-    if (decimals == 3) scale = 1000.0;
+    if (decimals == 1)
+        scale = 10.0;
+    if (decimals == 2)
+        scale = 100.0;
+    if (decimals == 3)
+        scale = 1000.0;
     double scaled = x * scale;
     // Truncate toward zero, but not below what the text says: 0.29 x 100 is 28.999999999999996
     // in binary floating point and must give 29, not 28.
     const double nearest = std::round(scaled);
-    if (std::fabs(scaled - nearest) < 1e-7 * std::max(1.0, std::fabs(scaled))) scaled = nearest;
+    if (std::fabs(scaled - nearest) < 1e-7 * std::max(1.0, std::fabs(scaled)))
+        scaled = nearest;
     scaled = std::trunc(scaled);
     if (scaled > std::numeric_limits<std::int32_t>::max() ||
         scaled < std::numeric_limits<std::int32_t>::min()) {
@@ -98,8 +103,10 @@ bool ParseScaled(std::string_view text, int decimals, std::int32_t& value) {
 
 std::string UnitLabel(const ParamEditBuffer& buffer) {
     const int inp = buffer[kINP].value;
-    if (inp == 30 || inp == 31) return "V";
-    if (inp == 32 || inp == 33) return "mV";
+    if (inp == 30 || inp == 31)
+        return "V";
+    if (inp == 32 || inp == 33)
+        return "mV";
     return buffer[kUNIT].value == 0 ? "\u2103" : "\u2109";
 }
 

@@ -25,12 +25,12 @@ enum RangeKind : std::uint32_t {
     kRangeBias = 0x20,     // bias -S ... S
 };
 constexpr std::uint32_t kRangeKindMask = 0xFF;
-constexpr int kDecimalsShift = 8;               // bits 8-9: fixed decimals
-constexpr std::uint32_t kFlagRange = 0x1000;    // tag R: limits follow the input range
-constexpr std::uint32_t kFlagOutput = 0x2000;   // tag O: applicability follows OUT
+constexpr int kDecimalsShift = 8;                  // bits 8-9: fixed decimals
+constexpr std::uint32_t kFlagRange = 0x1000;       // tag R: limits follow the input range
+constexpr std::uint32_t kFlagOutput = 0x2000;      // tag O: applicability follows OUT
 constexpr std::uint32_t kFlagDecimalsDP = 0x4000;  // decimals follow DP-P
-constexpr std::uint32_t kFlagRule = 0x8000;     // tag X: own rule instead of the plain rule
-constexpr int kOptionShift = 16;                // bits 16-31: required option bits
+constexpr std::uint32_t kFlagRule = 0x8000;        // tag X: own rule instead of the plain rule
+constexpr int kOptionShift = 16;                   // bits 16-31: required option bits
 
 // One constant 32-byte record per parameter. (`register` is a C++ keyword, hence `reg`.)
 struct ParamDescriptor {
@@ -44,7 +44,9 @@ struct ParamDescriptor {
 
     std::uint32_t Kind() const { return flags & kRangeKindMask; }
     int FixedDecimals() const { return static_cast<int>((flags >> kDecimalsShift) & 3); }
-    std::uint16_t RequiredOptions() const { return static_cast<std::uint16_t>(flags >> kOptionShift); }
+    std::uint16_t RequiredOptions() const {
+        return static_cast<std::uint16_t>(flags >> kOptionShift);
+    }
     std::string_view Mnemonic() const;  // up to the first NUL
 };
 
@@ -94,12 +96,12 @@ struct InputRange {
 // The current parameter set as a whole. The program keeps one; every operation takes it by
 // reference, so tests and the transfer code can use their own.
 struct ParamSet {
-    int ModelWord = 0;   // series bit (0x100/0x200/0x400) | model bit
-    int OptionWord = 0;  // option hardware bits, 0x8000 = heating/cooling type
-    int OptionCode = 0;  // chosen entry of the model's option list (layout by series)
-    int ModelIndex = 0;  // 1-10, model folder; 0 = none
-    std::string ModelName;  // shown in dialog titles and printouts
-    int InputType = 0;      // input type code in force (value of INP after a rebuild)
+    int ModelWord = 0;        // series bit (0x100/0x200/0x400) | model bit
+    int OptionWord = 0;       // option hardware bits, 0x8000 = heating/cooling type
+    int OptionCode = 0;       // chosen entry of the model's option list (layout by series)
+    int ModelIndex = 0;       // 1-10, model folder; 0 = none
+    std::string ModelName;    // shown in dialog titles and printouts
+    int InputType = 0;        // input type code in force (value of INP after a rebuild)
     InputRange ActiveRange;   // belongs to the store
     InputRange PendingRange;  // belongs to the edit buffer while LEVEL 3 is open
     ParamStore store{};
@@ -110,14 +112,15 @@ struct ParamSet {
 enum LevelGroupId { kLevel3 = 0, kLevel2_1 = 1, kLevel2_2 = 2, kLevel1_1 = 3, kLevel1_2 = 4 };
 
 struct LevelGroup {
-    const char* title;  // "LEVEL 3" ...
-    const char* name;   // "Input, Output and Remote Group" ...
+    const char* title;             // "LEVEL 3" ...
+    const char* name;              // "Input, Output and Remote Group" ...
     std::span<const int> indices;  // ascending visiting order (1-1: 41-45 then 74-77)
 };
 
 extern const std::array<LevelGroup, 5> LevelGroups;
 
 // ---- Named indices used by the rules and other subsystems -----------------------------------
+// clang-format off
 enum ParamIndex : int {
     kINP = 0, kUNIT = 1, kFRH = 2, kFRL = 3, kDPP = 4, kSLH = 5, kSLL = 6, kFILT = 7, kBIAS = 8,
     kBOUT = 9, kOUT = 10, kOACT = 11, kCT = 12, kCTc = 13, kHYS = 14, kPO = 15, kPOc = 16,
@@ -129,6 +132,7 @@ enum ParamIndex : int {
     kSVNO = 74, kSV1 = 75, kSV2 = 76, kSV3 = 77, kTMU = 78, kWZ = 79, kWTM = 80, kSSV = 81,
     kSTC = 82, kTSV1 = 83, kTM1 = 84, kTSVA = 101, kTMA = 102, kJC = 103,
 };
+// clang-format on
 
 // ---- Text conversions ---------------------------------------------------------------------
 // decimals 0: "%d"; 1-3: "%.Nf" of value / 10^N. Any other decimals count leaves `text`

@@ -34,7 +34,9 @@ struct Fit {
     std::uint32_t options;  // required option bits (any of them), 0 = none
 };
 constexpr Fit NONE{0, 0};
-constexpr Fit F(std::uint32_t mask, std::uint32_t options = 0) { return {mask, options}; }
+constexpr Fit F(std::uint32_t mask, std::uint32_t options = 0) {
+    return {mask, options};
+}
 
 struct Row {
     const char* mnemonic;
@@ -173,14 +175,17 @@ constexpr ParamDescriptorTable BuildTable(int series) {
     for (int i = 0; i < kParamCount; ++i) {
         const Row& r = kRows[i];
         ParamDescriptor& d = t[i];
-        for (int k = 0; k < 8; ++k) d.mnemonic[k] = 0;
-        for (int k = 0; k < 7 && r.mnemonic[k] != 0; ++k) d.mnemonic[k] = r.mnemonic[k];
+        for (int k = 0; k < 8; ++k)
+            d.mnemonic[k] = 0;
+        for (int k = 0; k < 7 && r.mnemonic[k] != 0; ++k)
+            d.mnemonic[k] = r.mnemonic[k];
         d.reg = static_cast<std::uint32_t>(r.reg);
         d.defaultValue = r.def;
         d.low = r.low;
         d.high = r.high;
         for (const HighOverride& o : kHighOverrides) {
-            if (o.index == i && o.series == series) d.high = o.high;
+            if (o.index == i && o.series == series)
+                d.high = o.high;
         }
         const Fit& fit = series == kSeriesDR ? r.dr : series == kSeriesGM ? r.gm : r.vs;
         std::uint32_t flags = r.kind | r.tags | (fit.options << kOptionShift);
@@ -220,15 +225,18 @@ const ParamDescriptorTable* DescriptorTableFor(int modelWord) {
 
 bool IsParamPresent(int modelWord, int optionWord, int index) {
     const ParamDescriptorTable* table = DescriptorTableFor(modelWord);
-    if (table == nullptr || index < 0 || index >= kParamCount) return false;
+    if (table == nullptr || index < 0 || index >= kParamCount)
+        return false;
     const ParamDescriptor& d = (*table)[index];
-    if (((d.modelMask & 0xFFFF) & static_cast<std::uint32_t>(modelWord & 0xFF)) == 0) return false;
+    if (((d.modelMask & 0xFFFF) & static_cast<std::uint32_t>(modelWord & 0xFF)) == 0)
+        return false;
     const std::uint16_t required = d.RequiredOptions();
     return required == 0 || (required & static_cast<std::uint16_t>(optionWord)) != 0;
 }
 
 int RegisterOf(int modelWord, int index) {
     const ParamDescriptorTable* table = DescriptorTableFor(modelWord);
-    if (table == nullptr || index < 0 || index >= kParamCount) return -1;
+    if (table == nullptr || index < 0 || index >= kParamCount)
+        return -1;
     return static_cast<int>((*table)[index].reg & 0xFFFF);
 }

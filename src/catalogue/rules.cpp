@@ -42,9 +42,12 @@ enum { kCLow = 0, kCHigh = 1, kFLow = 2, kFHigh = 3, kCDec = 4, kFDec = 5 };
 enum { kRawLow = 0, kRawHigh = 1, kScaledLow = 2, kScaledHigh = 3, kRawDec = 4, kScaledDec = 5 };
 
 int RowPosition(int code) {
-    if (code >= 1 && code <= 13) return code - 1;
-    if (code >= 20 && code <= 21) return code - 7;
-    if (code >= 30 && code <= 33) return code - 15;
+    if (code >= 1 && code <= 13)
+        return code - 1;
+    if (code >= 20 && code <= 21)
+        return code - 7;
+    if (code >= 30 && code <= 33)
+        return code - 15;
     return -1;
 }
 
@@ -73,15 +76,29 @@ void LoadRange(InputRange& r, int code, int unit) {
 struct Span {
     std::int32_t H, L, D, S;
 };
-Span SpanOf(const InputRange& r) { return {r.high, r.low, r.decimals, r.high - r.low}; }
+Span SpanOf(const InputRange& r) {
+    return {r.high, r.low, r.decimals, r.high - r.low};
+}
 
-std::int32_t HalfPercentOf(std::int32_t s) { return RoundHalfUp(s * 0.005); }
+std::int32_t HalfPercentOf(std::int32_t s) {
+    return RoundHalfUp(s * 0.005);
+}
 
-bool IsPvHighAlarm(int t) { return t == 1 || t == 9 || t == 11 || t == 19; }
-bool IsPvLowAlarm(int t) { return t == 2 || t == 10 || t == 12 || t == 20; }
-bool IsPvAlarm(int t) { return IsPvHighAlarm(t) || IsPvLowAlarm(t); }
-bool IsDeviationAlarm(int t) { return (t >= 3 && t <= 8) || (t >= 13 && t <= 18); }
-bool IsHeaterBreakAlarm(int t) { return t == 21 || t == 22; }
+bool IsPvHighAlarm(int t) {
+    return t == 1 || t == 9 || t == 11 || t == 19;
+}
+bool IsPvLowAlarm(int t) {
+    return t == 2 || t == 10 || t == 12 || t == 20;
+}
+bool IsPvAlarm(int t) {
+    return IsPvHighAlarm(t) || IsPvLowAlarm(t);
+}
+bool IsDeviationAlarm(int t) {
+    return (t >= 3 && t <= 8) || (t >= 13 && t <= 18);
+}
+bool IsHeaterBreakAlarm(int t) {
+    return t == 21 || t == 22;
+}
 
 void Set(ParamEntry& e, std::int32_t value, std::int32_t low, std::int32_t high,
          std::int32_t decimals) {
@@ -94,7 +111,9 @@ void Set(ParamEntry& e, std::int32_t value, std::int32_t low, std::int32_t high,
 void SetTable(ParamEntry& e, const ParamDescriptor& d, std::int32_t decimals) {
     Set(e, d.defaultValue, d.low, d.high, decimals);
 }
-void Inactive(ParamEntry& e) { e.active = 0; }
+void Inactive(ParamEntry& e) {
+    e.active = 0;
+}
 
 const ParamDescriptorTable& TableOf(const ParamSet& set) {
     const ParamDescriptorTable* t = DescriptorTableFor(set.ModelWord);
@@ -105,7 +124,8 @@ const ParamDescriptorTable& TableOf(const ParamSet& set) {
 // Shared by the store rules and the edit buffer's output-type change.
 void OutputEntryRule(ParamStore& e, const ParamStore& presence, const ParamDescriptorTable& t,
                      int i, int out, std::int32_t span, std::int32_t decimals) {
-    if (!presence[i].present) return;
+    if (!presence[i].present)
+        return;
     ParamEntry& p = e[i];
     switch (i) {
         case kOACT:
@@ -118,8 +138,8 @@ void OutputEntryRule(ParamStore& e, const ParamStore& presence, const ParamDescr
             break;
         case kCTc:
             p.value = 30;
-            p.active = !(out == 0 || out == 1 || out == 2 || out == 3 || out == 7 || out == 8 ||
-                         out == 9);
+            p.active =
+                !(out == 0 || out == 1 || out == 2 || out == 3 || out == 7 || out == 8 || out == 9);
             break;
         case kHYS:
             if (out == 0) {
@@ -192,10 +212,11 @@ void AlarmRule(ParamStore& e, const ParamStore& presence, const InputRange& r, i
 }
 
 // The retransmission rule on `e`: RET >= 2 retransmits something other than the PV or SV.
-void RetransmissionRule(ParamStore& e, const ParamStore& presence, const InputRange& r,
-                        int ret, std::int32_t dpp) {
+void RetransmissionRule(ParamStore& e, const ParamStore& presence, const InputRange& r, int ret,
+                        std::int32_t dpp) {
     for (int i : {kRETH, kRETL}) {
-        if (!presence[i].present) continue;
+        if (!presence[i].present)
+            continue;
         if (ret >= 2) {
             Inactive(e[i]);
         } else {
@@ -336,8 +357,8 @@ void OwnRule(ParamSet& set, const ParamDescriptorTable& t, int i) {
             if (st[kRET].value >= 2) {
                 Inactive(e);
             } else if (linear) {
-                Set(e, i == kRETH ? st[kSLH].value : st[kSLL].value, st[kSLL].value,
-                    st[kSLH].value, dpp);
+                Set(e, i == kRETH ? st[kSLH].value : st[kSLL].value, st[kSLL].value, st[kSLH].value,
+                    dpp);
             } else {
                 Set(e, i == kRETH ? s.H : s.L, s.L, s.H, s.D);
             }
@@ -425,7 +446,9 @@ void OwnRule(ParamSet& set, const ParamDescriptorTable& t, int i) {
 }
 
 // UNIT has a row of its own in the rule table although its descriptor lacks the X tag.
-bool HasOwnRule(const ParamDescriptor& d, int i) { return (d.flags & kFlagRule) || i == kUNIT; }
+bool HasOwnRule(const ParamDescriptor& d, int i) {
+    return (d.flags & kFlagRule) || i == kUNIT;
+}
 
 void RunRule(ParamSet& set, const ParamDescriptorTable& t, int i) {
     if (HasOwnRule(t[i], i)) {
@@ -435,22 +458,28 @@ void RunRule(ParamSet& set, const ParamDescriptorTable& t, int i) {
     }
 }
 
-bool Present(const ParamSet& set, int i) { return set.store[i].present != 0; }
+bool Present(const ParamSet& set, int i) {
+    return set.store[i].present != 0;
+}
 
 }  // namespace
 
 const SensorRow& SensorRowOf(int code) {
     int pos = RowPosition(code);
-    if (pos < 0) pos = code >= 30 ? RowPosition(30) : RowPosition(1);
+    if (pos < 0)
+        pos = code >= 30 ? RowPosition(30) : RowPosition(1);
     return SensorTable[static_cast<std::size_t>(pos)];
 }
 
-bool IsKnownInputType(int code) { return RowPosition(code) >= 0; }
+bool IsKnownInputType(int code) {
+    return RowPosition(code) >= 0;
+}
 
 std::int32_t RoundHalfUp(double x) {
     const double ip = std::trunc(x);
     std::int32_t r = static_cast<std::int32_t>(ip);
-    if (x - ip >= 0.5) ++r;
+    if (x - ip >= 0.5)
+        ++r;
     return r;
 }
 
@@ -458,7 +487,8 @@ std::int32_t RoundHalfUp(double x) {
 
 void ApplyParamRules(ParamSet& set) {
     const ParamDescriptorTable* table = DescriptorTableFor(set.ModelWord);
-    if (table == nullptr) return;
+    if (table == nullptr)
+        return;
     const ParamDescriptorTable& t = *table;
     for (int i = 0; i < kParamCount; ++i) {
         ParamEntry& e = set.store[i];
@@ -477,9 +507,11 @@ void ApplyParamRules(ParamSet& set) {
 
 void RangeFollowUp(ParamSet& set, int start) {
     const ParamDescriptorTable& t = TableOf(set);
-    if (start < 0) start = 0;
+    if (start < 0)
+        start = 0;
     for (int i = start; i < kParamCount; ++i) {
-        if (Present(set, i) && (t[i].flags & kFlagRange)) RunRule(set, t, i);
+        if (Present(set, i) && (t[i].flags & kFlagRange))
+            RunRule(set, t, i);
     }
 }
 
@@ -487,7 +519,8 @@ void DecimalsFollowUp(ParamSet& set) {
     const ParamDescriptorTable& t = TableOf(set);
     const std::int32_t dpp = set.store[kDPP].value;
     for (int i = 0; i < kParamCount; ++i) {
-        if (Present(set, i) && (t[i].flags & kFlagDecimalsDP)) set.store[i].decimals = dpp;
+        if (Present(set, i) && (t[i].flags & kFlagDecimalsDP))
+            set.store[i].decimals = dpp;
     }
 }
 
@@ -498,7 +531,8 @@ void OutputFollowUp(ParamSet& set) {
     const Span s = SpanOf(set.ActiveRange);
     for (int i = 0; i < kParamCount; ++i) {
         // AT.M lacks the O tag but depends on OUT like the other tuning entries.
-        if (!Present(set, i) || (!(t[i].flags & kFlagOutput) && i != kATM)) continue;
+        if (!Present(set, i) || (!(t[i].flags & kFlagOutput) && i != kATM))
+            continue;
         ParamEntry& e = st[i];
         switch (i) {
             case kOACT:
@@ -518,17 +552,26 @@ void OutputFollowUp(ParamSet& set) {
                 e.active = out < 10 && !IsHeaterBreakAlarm(st[kA3TY].value);
                 break;
             case kAL3:
-                e.active = out < 10 && (IsPvAlarm(st[kA3TY].value) ||
-                                        IsDeviationAlarm(st[kA3TY].value));
+                e.active =
+                    out < 10 && (IsPvAlarm(st[kA3TY].value) || IsDeviationAlarm(st[kA3TY].value));
                 break;
             case 50:
             case 59:
             case 68:
                 e.active = out >= 4 || (out >= 1 && st[i - 2].value == 0);
                 break;
-            case 51: case 52: case 53: case 54:
-            case 60: case 61: case 62: case 63:
-            case 69: case 70: case 71: case 72:
+            case 51:
+            case 52:
+            case 53:
+            case 54:
+            case 60:
+            case 61:
+            case 62:
+            case 63:
+            case 69:
+            case 70:
+            case 71:
+            case 72:
                 e.active = out >= 4;
                 break;
             case k1RP:
@@ -546,7 +589,8 @@ void StoreUnitChange(ParamSet& set, int unit) {
     ParamStore& st = set.store;
     st[kUNIT].value = unit;
     // A linear input has no temperature unit and keeps its range.
-    if (IsLinearInput(set.InputType)) return;
+    if (IsLinearInput(set.InputType))
+        return;
     InputRange& r = set.ActiveRange;
     LoadRange(r, set.InputType, unit);
     st[kFRH].low = r.low, st[kFRH].high = r.high, st[kFRH].value = r.high;
@@ -557,7 +601,8 @@ void StoreUnitChange(ParamSet& set, int unit) {
 }
 
 void StoreAlarmTypeRule(ParamSet& set, int alarm) {
-    if (alarm < 1 || alarm > 3) return;
+    if (alarm < 1 || alarm > 3)
+        return;
     AlarmRule(set.store, set.store, set.ActiveRange, alarm, set.store[24 + alarm].value,
               set.store[kOUT].value);
 }
@@ -569,7 +614,8 @@ void StoreRetransmissionRule(ParamSet& set) {
 
 void StoreZoneActivity(ParamSet& set, int zone) {
     for (int i : {k1RP, k2RP}) {
-        if (Present(set, i)) set.store[i].active = zone != 0;
+        if (Present(set, i))
+            set.store[i].active = zone != 0;
     }
 }
 
@@ -592,8 +638,10 @@ void RemoteScaling(ParamSet& set, std::int32_t rbsDecimals) {
     const int hi = linear ? b[kSLH].value : b[kFRH].value;
     const int lo = linear ? b[kSLL].value : b[kFRL].value;
     const std::int32_t dpp = b[kDPP].value;
-    if (Present(set, kRSH)) Set(b[kRSH], hi, lo, hi, dpp);
-    if (Present(set, kRSL)) Set(b[kRSL], lo, lo, hi, dpp);
+    if (Present(set, kRSH))
+        Set(b[kRSH], hi, lo, hi, dpp);
+    if (Present(set, kRSL))
+        Set(b[kRSL], lo, lo, hi, dpp);
     if (Present(set, kRBS)) {
         b[kRBS].low = p.low - p.high;
         b[kRBS].high = p.high - p.low;
@@ -604,7 +652,8 @@ void RemoteScaling(ParamSet& set, std::int32_t rbsDecimals) {
 
 void SetRangeEntry(ParamSet& set, int i, std::int32_t value, std::int32_t low, std::int32_t high,
                    std::int32_t decimals) {
-    if (!Present(set, i)) return;
+    if (!Present(set, i))
+        return;
     ParamEntry& e = set.buffer[i];
     e.value = value, e.low = low, e.high = high, e.decimals = decimals;
 }
@@ -635,13 +684,16 @@ void EditInputTypeChange(ParamSet& set) {
         b[kDPP].active = linear;
     }
     for (int i : {kSLH, kSLL}) {
-        if (!Present(set, i)) continue;
+        if (!Present(set, i))
+            continue;
         SetRangeEntry(set, i, t[i].defaultValue, t[i].low, t[i].high, b[kDPP].value);
         b[i].active = linear;
     }
-    if (Present(set, kFILT)) b[kFILT].value = 0;
+    if (Present(set, kFILT))
+        b[kFILT].value = 0;
     SetRangeEntry(set, kBIAS, 0, p.low - p.high, p.high - p.low, p.decimals);
-    if (Present(set, kBOUT)) b[kBOUT].value = 1;
+    if (Present(set, kBOUT))
+        b[kBOUT].value = 1;
     EditOutputTypeChange(set, true);
     EditRemoteDefaults(set);
 }
@@ -649,7 +701,8 @@ void EditInputTypeChange(ParamSet& set) {
 void EditUnitChange(ParamSet& set, int unit) {
     ParamEditBuffer& b = set.buffer;
     const int code = b[kINP].value;
-    if (IsLinearInput(code)) return;
+    if (IsLinearInput(code))
+        return;
     InputRange& p = set.PendingRange;
     b[kUNIT].value = unit;
     LoadRange(p, code, unit);
@@ -675,12 +728,14 @@ void EditRangeRefresh(ParamSet& set) {
             Inactive(b[kHYS]);
         }
     }
-    if (set.OptionWord & 0x40) RemoteScaling(set, dpp);
+    if (set.OptionWord & 0x40)
+        RemoteScaling(set, dpp);
 }
 
 void EditOutputTypeChange(ParamSet& set, bool reset) {
     ParamEditBuffer& b = set.buffer;
-    if (!Present(set, kOUT)) return;
+    if (!Present(set, kOUT))
+        return;
     if (reset && (set.ModelWord & kSeriesMask) != kSeriesGM) {
         b[kOUT].value = (set.OptionWord & kOptionHC) ? 4 : 1;
     }
@@ -693,16 +748,21 @@ void EditOutputTypeChange(ParamSet& set, bool reset) {
 }
 
 void EditRemoteDefaults(ParamSet& set) {
-    if ((set.OptionWord & 0x40) == 0) return;
+    if ((set.OptionWord & 0x40) == 0)
+        return;
     ParamEditBuffer& b = set.buffer;
-    if (Present(set, kRINH)) b[kRINH].value = 5000;
-    if (Present(set, kRINL)) b[kRINL].value = 1000;
-    if (Present(set, kRFL)) b[kRFL].value = 0;
+    if (Present(set, kRINH))
+        b[kRINH].value = 5000;
+    if (Present(set, kRINL))
+        b[kRINL].value = 1000;
+    if (Present(set, kRFL))
+        b[kRFL].value = 0;
     RemoteScaling(set, set.PendingRange.decimals);
 }
 
 void AlarmTypeChange(ParamSet& set, int alarm) {
-    if (alarm < 1 || alarm > 3) return;
+    if (alarm < 1 || alarm > 3)
+        return;
     AlarmRule(set.buffer, set.store, set.ActiveRange, alarm, set.buffer[24 + alarm].value,
               set.store[kOUT].value);
 }
@@ -725,7 +785,8 @@ void CommitInputGroup(ParamSet& set) {
     //    decimals are those of DP-P, as after an upload or a load of the same set.
     set.ActiveRange = set.PendingRange;
     const bool linear = IsLinearInput(set.InputType);
-    if (linear) set.ActiveRange.decimals = b[kDPP].value;
+    if (linear)
+        set.ActiveRange.decimals = b[kDPP].value;
     // 3. Decide on the follow-ups by comparing buffer and store before anything is copied.
     bool range = false;
     bool decimals = false;
@@ -739,10 +800,15 @@ void CommitInputGroup(ParamSet& set) {
     const bool output = b[kOUT].value != st[kOUT].value;
     // 4. The confirmed LEVEL 3 entries go to the store, so the follow-ups read the new values
     //    (RET.H / RET.L of a linear input come from the new SL-H / SL-L).
-    for (int i = 0; i <= kRBS; ++i) st[i] = b[i];
-    if (range) RangeFollowUp(set, linear ? 7 : 5);
-    if (decimals) DecimalsFollowUp(set);
-    if (output) OutputFollowUp(set);
+    for (int i = 0; i <= kRBS; ++i)
+        st[i] = b[i];
+    if (range)
+        RangeFollowUp(set, linear ? 7 : 5);
+    if (decimals)
+        DecimalsFollowUp(set);
+    if (output)
+        OutputFollowUp(set);
     // 5. LEVEL 3 itself keeps exactly what the user confirmed in the dialog.
-    for (int i = 0; i <= kRBS; ++i) st[i] = b[i];
+    for (int i = 0; i <= kRBS; ++i)
+        st[i] = b[i];
 }

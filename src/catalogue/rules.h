@@ -25,7 +25,9 @@ extern const std::array<SensorRow, 19> SensorTable;
 // row of type 1 (K) so that a stray value from a controller or a file cannot index outside.
 const SensorRow& SensorRowOf(int code);
 bool IsKnownInputType(int code);
-inline bool IsLinearInput(int code) { return code >= 30; }
+inline bool IsLinearInput(int code) {
+    return code >= 30;
+}
 
 // Integer part of x (toward zero), plus 1 when the remaining fraction is at least 0.5.
 std::int32_t RoundHalfUp(double x);

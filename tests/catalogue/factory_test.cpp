@@ -1,8 +1,9 @@
+#include "catalogue/factory.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "catalogue/factory.h"
 #include "catalogue/param_set.h"
 
 namespace {
@@ -22,15 +23,15 @@ TEST(FactoryRegisters, EveryParameterOfTheFitWithItsRebuildValue) {
     ASSERT_EQ(list.size(), 104u);
     EXPECT_EQ(list[0], (std::pair<int, int>{610, 1}));  // INP, in index order
     const auto re9 = Registers(0x101, 0x31, 0);
-    EXPECT_EQ(re9.at(600), 1);      // OUT
-    EXPECT_EQ(re9.at(612), 1370);   // FR-H
-    EXPECT_EQ(re9.at(613), -200);   // FR-L
-    EXPECT_EQ(re9.at(417), -200);   // AL-2: PV low alarm at the range low
-    EXPECT_EQ(re9.at(413), 8);      // A1DB
-    EXPECT_EQ(re9.at(400), -1);     // HBA1 absent without HB: table default
-    EXPECT_EQ(re9.at(520), 5000);   // R.INH absent without REM: table default
-    EXPECT_EQ(re9.at(204), -1);     // TM1
-    EXPECT_EQ(re9.at(104), 0);      // ARW 0 (auto) although its table low is 500
+    EXPECT_EQ(re9.at(600), 1);     // OUT
+    EXPECT_EQ(re9.at(612), 1370);  // FR-H
+    EXPECT_EQ(re9.at(613), -200);  // FR-L
+    EXPECT_EQ(re9.at(417), -200);  // AL-2: PV low alarm at the range low
+    EXPECT_EQ(re9.at(413), 8);     // A1DB
+    EXPECT_EQ(re9.at(400), -1);    // HBA1 absent without HB: table default
+    EXPECT_EQ(re9.at(520), 5000);  // R.INH absent without REM: table default
+    EXPECT_EQ(re9.at(204), -1);    // TM1
+    EXPECT_EQ(re9.at(104), 0);     // ARW 0 (auto) although its table low is 500
 }
 
 TEST(FactoryRegisters, GMControlCodeAndHc) {

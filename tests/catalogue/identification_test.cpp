@@ -12,7 +12,9 @@ namespace {
 
 // A WHO reply as a controller sends it: the status, its separator, then the identification
 // text `id` (18 characters as given) and CR LF.
-std::string Reply(const std::string& id) { return std::string("\x02") + "01WHO,OK," + id + "\r\n"; }
+std::string Reply(const std::string& id) {
+    return std::string("\x02") + "01WHO,OK," + id + "\r\n";
+}
 
 // "DR9 0 0033 RE9    " style text: series letters and model digit, type, bits, name.
 std::string Id(const char* prefix, char type, int bits) {
@@ -38,7 +40,11 @@ TEST(DecodeIdentification, TheTextMustBeExactlyTwentyCharacters) {
     EXPECT_FALSE(DecodeIdentification(Reply(good.substr(0, 17)), m));
     EXPECT_FALSE(DecodeIdentification(Reply(good + " "), m));
     // The line end counts: without it the text is 18 long.
-    EXPECT_FALSE(DecodeIdentification("\x02" "01WHO,OK," + good, m));
+    EXPECT_FALSE(
+        DecodeIdentification("\x02"
+                             "01WHO,OK," +
+                                 good,
+                             m));
     EXPECT_FALSE(DecodeIdentification("", m));
     EXPECT_FALSE(DecodeIdentification("no status at all, twenty-something", m));
 }
@@ -147,8 +153,8 @@ TEST(DecodeIdentification, GMControlCodeMustBeOneUppercaseHexDigit) {
 }
 
 TEST(DecodeIdentification, UnknownSeriesAndModelDigitsAreRefused) {
-    for (const char* prefix : {"DR1", "DR5", "DR8", "DRX", "GM1", "GM5", "GM8", "VS1", "VS2",
-                               "dr9", "gm9", "XX9"}) {
+    for (const char* prefix :
+         {"DR1", "DR5", "DR8", "DRX", "GM1", "GM5", "GM8", "VS1", "VS2", "dr9", "gm9", "XX9"}) {
         Decode(Reply(Id(prefix, '0', 0x31)), false);
     }
     // Character 0 decides the series; characters 1 and 3 are not interpreted.
@@ -161,13 +167,17 @@ TEST(DecodeIdentification, EveryGMEntryAndCodeRoundTripsThroughItsOptionCode) {
         const char* prefix;
         int modelWord;
         int index;
-    } models[] = {{"GM9", 0x201, 5}, {"GM7", 0x202, 6}, {"GM3", 0x204, 8}, {"GM2", 0x208, 8},
+    } models[] = {{"GM9", 0x201, 5},
+                  {"GM7", 0x202, 6},
+                  {"GM3", 0x204, 8},
+                  {"GM2", 0x208, 8},
                   {"GM4", 0x210, 7}};
     for (const M& model : models) {
         const auto list = OptionListOf(model.modelWord);
         for (int d = 0; d <= 12; ++d) {
             for (const OptionEntry& e : list) {
-                if (((e.mask >> d) & 1) == 0) continue;
+                if (((e.mask >> d) & 1) == 0)
+                    continue;
                 const char code = "0123456789ABC"[d];
                 ConnectedModel m;
                 ASSERT_TRUE(DecodeIdentification(Reply(Id(model.prefix, code, e.bits)), m))
@@ -190,7 +200,7 @@ TEST(DecodeIdentification, EveryGMEntryAndCodeRoundTripsThroughItsOptionCode) {
 namespace {
 
 class IdentifyTest : public ::testing::Test {
-protected:
+  protected:
     IdentifyTest() : link(lib, settings, linkSink) {
         settings.TxDelay = 0;
         settings.RxWait = 2;  // a silent controller gives up after 60 ms per attempt

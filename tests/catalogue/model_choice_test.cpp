@@ -31,8 +31,10 @@ TEST(ModelCatalogue, IndicesNamesAndTheUploadNameList) {
     EXPECT_EQ(ModelIndexOf(0x402), 10);
     EXPECT_EQ(ModelIndexOf(0x103), 0);
     EXPECT_EQ(ModelIndexOf(0), 0);
-    const char* names[] = {"", "RE9", "RO7", "DR4", "DR23", "RI9", "GM7", "GM4", "GM23", "VSC", "VSI"};
-    for (int i = 0; i <= 10; ++i) EXPECT_EQ(ModelNameOf(i), names[i]);
+    const char* names[] = {"",    "RE9", "RO7",  "DR4", "DR23", "RI9",
+                           "GM7", "GM4", "GM23", "VSC", "VSI"};
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_EQ(ModelNameOf(i), names[i]);
     EXPECT_EQ(ModelNameOf(11), "");
     EXPECT_EQ(ModelNameOf(-1), "");
     EXPECT_EQ(OptionListOf(0x110).size(), 0u);  // DR4 has no option list
@@ -95,7 +97,8 @@ TEST(OptionChange, NewFitRebuildsWithInputType1) {
     const int n = GmEntriesForCode(RI9Options, 7, positions, 40);
     ASSERT_GT(n, 0);
     int p = 0;
-    while (RI9Options[static_cast<std::size_t>(positions[p])].bits != 0x0C) ++p;
+    while (RI9Options[static_cast<std::size_t>(positions[p])].bits != 0x0C)
+        ++p;
     ChangeOptions(s, 7 * 256 + p, 0x0C | 0x8000);
     EXPECT_EQ(s.InputType, 1);
     EXPECT_EQ(s.store[kOUT].value, 7);

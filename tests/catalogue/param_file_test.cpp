@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "catalogue/param_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -10,7 +11,6 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "catalogue/models.h"
-#include "catalogue/param_file.h"
 #include "catalogue/rules.h"
 
 namespace fs = std::filesystem;
@@ -18,11 +18,12 @@ namespace fs = std::filesystem;
 namespace {
 
 class ParamFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tk_param_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            fs::temp_directory_path() /
+            ("tk_param_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -40,7 +41,8 @@ protected:
     }
     static void WriteBytes(const std::string& path, const Bytes& bytes) {
         std::ofstream f(path, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        f.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
     }
 
     fs::path dir;
@@ -58,7 +60,8 @@ TEST_F(ParamFileTest, ImageIsLittleEndianFieldByField) {
     EXPECT_EQ((Bytes{img.begin(), img.begin() + 12}),
               (Bytes{0x01, 0x01, 0, 0, 0x31, 0x80, 0, 0, 0x00, 0x80, 0, 0}));
     EXPECT_EQ((Bytes{img.begin() + 12, img.begin() + 36}),
-              (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1, 3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
+              (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1, 3, 0, 0, 0,
+                     1,    0,    0,    0,    1, 0, 0, 0, 1, 0, 0, 0}));
 }
 
 TEST_F(ParamFileTest, FreshRE9SetRoundTripsBitForBit) {
@@ -71,7 +74,8 @@ TEST_F(ParamFileTest, FreshRE9SetRoundTripsBitForBit) {
     EXPECT_EQ(loaded.OptionWord, saved.OptionWord);
     EXPECT_EQ(loaded.OptionCode, saved.OptionCode);
     EXPECT_EQ(loaded.ModelIndex, 1);
-    for (int i = 0; i < kParamCount; ++i) EXPECT_EQ(loaded.store[i], saved.store[i]) << i;
+    for (int i = 0; i < kParamCount; ++i)
+        EXPECT_EQ(loaded.store[i], saved.store[i]) << i;
     // The derived state is what the rebuild gave.
     EXPECT_EQ(loaded.InputType, 1);
     EXPECT_EQ(loaded.ActiveRange.high, saved.ActiveRange.high);

@@ -1,10 +1,11 @@
+#include "catalogue/rules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "catalogue/models.h"
 #include "catalogue/param_set.h"
-#include "catalogue/rules.h"
 
 namespace {
 
@@ -24,8 +25,10 @@ ParamSet Fresh(int modelWord, int optionWord, int optionCode = 0, int inputType 
 // What a level dialog does when it opens: copy its group into the buffer (LEVEL 3 also the
 // range into PendingRange).
 void OpenGroup(ParamSet& set, int group) {
-    for (int i : LevelGroups[static_cast<std::size_t>(group)].indices) set.buffer[i] = set.store[i];
-    if (group == kLevel3) set.PendingRange = set.ActiveRange;
+    for (int i : LevelGroups[static_cast<std::size_t>(group)].indices)
+        set.buffer[i] = set.store[i];
+    if (group == kLevel3)
+        set.PendingRange = set.ActiveRange;
 }
 
 struct Expect {
@@ -59,7 +62,7 @@ TEST(SensorTable, RowsByPositionAndSafeFallback) {
     EXPECT_EQ(SensorRowOf(21).v[1], 6400);
     EXPECT_EQ(SensorRowOf(33).code, 33);
     EXPECT_FALSE(IsKnownInputType(14));
-    EXPECT_EQ(SensorRowOf(14).code, 1);   // a stray code cannot index outside the table
+    EXPECT_EQ(SensorRowOf(14).code, 1);  // a stray code cannot index outside the table
     EXPECT_EQ(SensorRowOf(99).code, 30);
 }
 
@@ -75,7 +78,8 @@ TEST(Rebuild, Type1KThermocouple) {
     ExpectEntry(s.store[kDPP], {0, 0, 3, 0, 0}, "DP-P");
     ExpectEntry(s.store[kSLH], {1000, -1999, 9999, 0, 0}, "SL-H");
     ExpectEntry(s.store[kBIAS], {0, -1570, 1570, 0, 1}, "BIAS");
-    for (int i : {kA1DB, kA2DB, kA3DB}) ExpectEntry(s.store[i], {8, 0, 1570, 0, 1}, "DB");
+    for (int i : {kA1DB, kA2DB, kA3DB})
+        ExpectEntry(s.store[i], {8, 0, 1570, 0, 1}, "DB");
     ExpectEntry(s.store[kWZ], {0, 0, 157, 0, 1}, "WZ");
     ExpectEntry(s.store[kOUT], {1, 0, 12, 0, 1}, "OUT");
     // HYS is a width only for on/off control: with OUT 1 it is inactive at its table figures.
@@ -118,13 +122,16 @@ TEST(Rebuild, Type30LinearInput) {
 }
 
 TEST(Rebuild, UnitIsInactiveForEveryLinearInput) {
-    for (int code : {30, 31, 32, 33}) EXPECT_EQ(Fresh(RO7, 0x10, 0, code).store[kUNIT].active, 0);
-    for (int code : {1, 2, 13, 20, 21}) EXPECT_EQ(Fresh(RO7, 0x10, 0, code).store[kUNIT].active, 1);
+    for (int code : {30, 31, 32, 33})
+        EXPECT_EQ(Fresh(RO7, 0x10, 0, code).store[kUNIT].active, 0);
+    for (int code : {1, 2, 13, 20, 21})
+        EXPECT_EQ(Fresh(RO7, 0x10, 0, code).store[kUNIT].active, 1);
 }
 
 TEST(Rebuild, NothingSurvivesFromAnEarlierSet) {
     ParamSet s;
-    for (ParamEntry& e : s.store) e = {12345, 12345, 12345, 3, 1, 1};
+    for (ParamEntry& e : s.store)
+        e = {12345, 12345, 12345, 3, 1, 1};
     s.ModelWord = RE9;
     s.OptionWord = 0x31;
     s.InputType = 1;
@@ -162,8 +169,8 @@ struct OutRow {
     int out;
     int act[19];
 };
-const int kOutCols[19] = {kOACT, kCT, kCTc, kHYS, kPO, kPOc, kOLH, kOLL, kARW, k1P,
-                          k1I,   k1MR, 51,  52,   kATM, kZONE, kA3TY, kA3DB, kAL3};
+const int kOutCols[19] = {kOACT, kCT,  kCTc, kHYS, kPO,  kPOc,  kOLH,  kOLL,  kARW, k1P,
+                          k1I,   k1MR, 51,   52,   kATM, kZONE, kA3TY, kA3DB, kAL3};
 // clang-format off
 const OutRow kOutRows[] = {
     // out  OACT CT CTc HYS PO POc OLH OLL ARW 1P 1I MR Pc Ic ATM ZONE A3TY A3DB AL3
@@ -433,7 +440,8 @@ TEST(EditLevel3, EditOperationsNeverTouchAbsentEntries) {
     const ParamEditBuffer before = g.buffer;
     EditRemoteDefaults(g);
     EditRangeRefresh(g);
-    for (int i = kRINH; i <= kRBS; ++i) EXPECT_EQ(g.buffer[i], before[i]) << i;
+    for (int i = kRINH; i <= kRBS; ++i)
+        EXPECT_EQ(g.buffer[i], before[i]) << i;
 }
 
 TEST(CommitLevel3, OnlyFrHChangedResetsRangeDependentValues) {
@@ -469,7 +477,8 @@ TEST(CommitLevel3, OnlyFrHChangedResetsRangeDependentValues) {
 
 TEST(CommitLevel3, NewInputTypeResetsEveryLevel) {
     ParamSet s = Fresh(RE9, 0x3D);
-    for (int i = 25; i < kParamCount; ++i) s.store[i].value = 4321;
+    for (int i = 25; i < kParamCount; ++i)
+        s.store[i].value = 4321;
     OpenGroup(s, kLevel3);
     s.buffer[kINP].value = 2;
     EditInputTypeChange(s);
@@ -506,7 +515,8 @@ TEST(CommitLevel3, DecimalPointChangeOfALinearInput) {
     ParamSet s = Fresh(RE9, 0x31, 0, 31);
     OpenGroup(s, kLevel3);
     s.buffer[kDPP].value = 2;
-    for (int i : {kSLH, kSLL, kBIAS, kHYS}) s.buffer[i].decimals = 2;
+    for (int i : {kSLH, kSLL, kBIAS, kHYS})
+        s.buffer[i].decimals = 2;
     CommitInputGroup(s);
     EXPECT_EQ(s.store[kDPP].value, 2);
     EXPECT_EQ(s.ActiveRange.decimals, 2);

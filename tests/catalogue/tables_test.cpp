@@ -72,14 +72,15 @@ TEST(DescriptorTables, SeriesDifferOnlyInMasksOptionsAndTheTwoLimits) {
     EXPECT_EQ(VsParamTable[kDIS].high, 1);
     // Registers are unique.
     std::set<std::uint32_t> regs;
-    for (const ParamDescriptor& d : DrParamTable) regs.insert(d.reg);
+    for (const ParamDescriptor& d : DrParamTable)
+        regs.insert(d.reg);
     EXPECT_EQ(regs.size(), 104u);
 }
 
 TEST(Presence, DE100LacksTheControllerOnlyParameters) {
     const int opt = VA101Options[0].bits;  // 0x09: RET and AL1
-    for (int i : {10, 11, 12, 13, 14, 15, 16, 17, 18, 42, 46, 47, 48, 49, 50, 51, 52, 53, 54, 73,
-                  75}) {
+    for (int i :
+         {10, 11, 12, 13, 14, 15, 16, 17, 18, 42, 46, 47, 48, 49, 50, 51, 52, 53, 54, 73, 75}) {
         EXPECT_FALSE(Present(DE100, opt | 0x8000, i)) << i;
         EXPECT_TRUE(Present(ZI100, 0x8009, i)) << i;
     }
@@ -99,7 +100,8 @@ TEST(Presence, DRModel7LacksAlarm3AndTheSecondHeaterBreak) {
         }
     }
     for (int i : {kA3TY, kA3DB, kAL3}) {
-        for (int m : {RE9, DR4, DR3, DR2}) EXPECT_TRUE(Present(m, 0x31, i)) << m << " " << i;
+        for (int m : {RE9, DR4, DR3, DR2})
+            EXPECT_TRUE(Present(m, 0x31, i)) << m << " " << i;
     }
     // HBA1 / H1.DB with either heater-break bit on 9, 7, 4; HBA2 / H2.DB also needs 9 or 4.
     for (int m : {RE9, RO7, DR4}) {
@@ -133,7 +135,8 @@ TEST(Presence, RampsOnlyOnGMProgramGroupOnlyOnDR) {
         const bool dr = (m & 0xF00) == 0x100;
         EXPECT_EQ(Present(m, 0xFFFF, kUPRT), gm) << m;
         EXPECT_EQ(Present(m, 0xFFFF, kDNRT), gm) << m;
-        for (int i = 78; i <= 103; ++i) EXPECT_EQ(Present(m, 0xFFFF, i), dr) << m << " " << i;
+        for (int i = 78; i <= 103; ++i)
+            EXPECT_EQ(Present(m, 0xFFFF, i), dr) << m << " " << i;
     }
 }
 
@@ -155,7 +158,8 @@ TEST(Presence, CoolingParametersOnlyWithTheHcBit) {
 }
 
 TEST(Presence, NoSeriesNoParameter) {
-    for (int i = 0; i < kParamCount; ++i) EXPECT_FALSE(Present(0x000, 0xFFFF, i));
+    for (int i = 0; i < kParamCount; ++i)
+        EXPECT_FALSE(Present(0x000, 0xFFFF, i));
     EXPECT_FALSE(Present(0x100, 0xFFFF, kINP));  // a series without a model bit
 }
 
@@ -176,7 +180,9 @@ TEST(LevelGroups, FiveGroupsCoverEveryIndexOnceInTheirVisitingOrder) {
                                LevelGroups[kLevel1_1].indices.end());
     EXPECT_EQ(l11, (std::vector<int>{41, 42, 43, 44, 45, 74, 75, 76, 77}));
     std::multiset<int> all;
-    for (const LevelGroup& g : LevelGroups) all.insert(g.indices.begin(), g.indices.end());
+    for (const LevelGroup& g : LevelGroups)
+        all.insert(g.indices.begin(), g.indices.end());
     ASSERT_EQ(all.size(), 104u);
-    for (int i = 0; i < kParamCount; ++i) EXPECT_EQ(all.count(i), 1u) << i;
+    for (int i = 0; i < kParamCount; ++i)
+        EXPECT_EQ(all.count(i), 1u) << i;
 }
