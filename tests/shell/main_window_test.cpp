@@ -8,6 +8,7 @@
 #include <random>
 
 #include "base/files.h"
+#include "editor/modal_script.h"
 #include "sio/memory_serial.h"
 #include "support/message_recorder.h"
 
@@ -215,6 +216,24 @@ TEST_F(MainWindowTest, StopCommandsAskFirstAndOnYesClearTheRunFlagAndShowTheWait
         EXPECT_EQ(recorder.Boxes()[0].text, c.text);
         EXPECT_EQ(recorder.Boxes()[0].buttons, ui::MessageRequest::YesNo);
     }
+}
+
+TEST_F(MainWindowTest, AboutNamesTheProgramAndItsMaker) {
+    auto window = MakeWindow();
+    window->resize(1024, 600);
+    window->show();
+    SaveShot(window.get(), "main_window");
+    QString text;
+    ModalScript script;
+    script.On("AboutDlg", [&](QWidget* w) {
+        SaveShot(w, "setting_tool_about");
+        text = w->findChild<QLabel*>("aboutText")->text();
+        QTimer::singleShot(0, w, [w] { static_cast<QDialog*>(w)->accept(); });
+    });
+    window->Action(MenuItem::About)->trigger();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(text.contains("Parameter Setting Tool"));
+    EXPECT_TRUE(text.contains("Torvik Electronic Co., Ltd."));
 }
 
 }  // namespace
