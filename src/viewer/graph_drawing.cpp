@@ -101,7 +101,7 @@ void DrawGraphView(QPainter& p, const ViewerDocument& doc, const DrawParams& d) 
     std::vector<QPolygon> lines(std::size_t(doc.ChannelCount()));
     bool any = false;
     const std::int64_t step = range.xStep;
-    const std::int64_t k = step < 100 ? 100 / std::max<std::int64_t>(step, 1) : 1;
+    const std::int64_t k = TimeMarkInterval(step);
     doc.Points().ForEach([&](std::size_t index, const GraphPoint& point) {
         any = true;
         const std::int64_t i = std::int64_t(index);

@@ -59,6 +59,10 @@ void ApplyXAxis(ViewRange& r, std::int64_t total, std::int64_t capacity, bool wh
     UpdateCount(r);
 }
 
+std::int64_t TimeMarkInterval(std::int64_t xStep) {
+    return xStep >= 1 && xStep < 100 ? 100 / xStep : 1;
+}
+
 bool ApplyScroll(ViewRange& r, ScrollRequest request, std::int64_t thumb, std::int64_t total,
                  std::int64_t capacity) {
     const std::int64_t S = r.first, E = r.end, G = r.gap, M = capacity, T = total;

@@ -57,6 +57,9 @@ enum class ScrollRequest {
     EndScroll,
 };
 
+// Points between two time marks of the graph: about every 100 pixels, at least every point.
+std::int64_t TimeMarkInterval(std::int64_t xStep);
+
 // Moves the view for one scroll request. Returns true when the request was done (the view
 // must be reloaded), false when it changed nothing.
 bool ApplyScroll(ViewRange& range, ScrollRequest request, std::int64_t thumbPosition,

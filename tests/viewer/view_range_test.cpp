@@ -52,6 +52,14 @@ TEST(ViewRange, XAxisSettingsSqueezeStretchOrThinTheView) {
     }
 }
 
+TEST(ViewRange, TimeMarksFallAboutEveryHundredPixels) {
+    struct Case {
+        std::int64_t xStep, interval;
+    } cases[] = {{1, 100}, {3, 33}, {5, 20}, {99, 1}, {100, 1}, {501, 1}, {0, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TimeMarkInterval(c.xStep), c.interval) << c.xStep;
+}
+
 TEST(ViewRange, EveryScrollRequestMovesTheViewAsTheTableSays) {
     using R = ScrollRequest;
     struct Case {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <random>
 
 #include "graphdata/graph_fixtures.h"
 #include "support/message_recorder.h"
@@ -179,6 +180,45 @@ TEST(ViewerWindow, OddNamesAndEmptyRecordingsOpen) {
     EXPECT_TRUE(recorder.Boxes().empty());
     EXPECT_EQ(v.Doc().Range().count, 0);
     v.window->Canvas()->grab();  // paints without points
+}
+
+TEST(ViewerWindow, ArbitraryBytesNeverBreakTheViewer) {
+    // Headers and samples of random bytes, with only inUse cleared and the channel count
+    // kept within the arrays (other counts are refused): opening, drawing, the settings
+    // dialog and Display Whole Data must cope with whatever the other fields hold.
+    std::mt19937 random(1234);
+    const auto fill = [&](Bytes& b) {
+        for (auto& byte : b)
+            byte = std::uint8_t(random());
+    };
+    Viewer v;
+    for (int round = 0; round < 20; ++round) {
+        const bool single = round % 2 == 0;
+        Bytes header(single ? 276 : 448);
+        fill(header);
+        PutI32LE(header.data(), 0);
+        PutI32LE(header.data() + 4, std::int32_t(random() % (single ? 6 : 11)));
+        Bytes samples(60 * (random() % 40));
+        fill(samples);
+        const std::string base = v.File("fuzz");
+        WriteBytes(base + (single ? ".hds" : ".hdt"), header);
+        WriteBytes(base + ".GRX", samples);
+        MessageRecorder recorder;
+        v.Open(base + ".GRX", single ? GraphKind::Single : GraphKind::Trend);
+        ASSERT_TRUE(recorder.Boxes().empty()) << round;
+        v.window->Canvas()->grab();
+        GraphSettingsDialog dialog(const_cast<ViewerDocument&>(v.Doc()), v.window.get());
+        dialog.grab();
+        dialog.findChild<QCheckBox*>("wholeData")->setChecked(true);
+        for (int i = 0; i < v.Doc().ChannelCount(); ++i) {
+            dialog.findChild<QLineEdit*>(QString("frLow%1").arg(i))->setText("0");
+            dialog.findChild<QLineEdit*>(QString("frHigh%1").arg(i))->setText("1");
+        }
+        dialog.accept();
+        EXPECT_TRUE(recorder.Boxes().empty()) << round;
+        EXPECT_LE(v.Doc().Points().Count(), 701u);
+        v.window->Canvas()->grab();
+    }
 }
 
 TEST(GraphSettingsDialog, RefusesBadEntriesAndKeepsTheDialogOpen) {
