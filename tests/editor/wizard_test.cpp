@@ -188,6 +188,26 @@ TEST_F(WizardTest, SelectFunctionEnablesItsButtonsByModelAndActivity) {
     RegisterWizardStep(kStepLevel12, nullptr);
 }
 
+TEST_F(WizardTest, SeriesSelectionUploadIsBarredWhileAnotherActivityUsesThePort) {
+    std::atomic<int> ActivityFlags::*const activities[] = {nullptr, &ActivityFlags::MultidropActive,
+                                                           &ActivityFlags::TrendActive,
+                                                           &ActivityFlags::SingleRun};
+    for (auto flag : activities) {
+        if (flag)
+            (State().flags.*flag) = 1;
+        bool enabled = false;
+        ModalScript script;
+        script.On("SelectModel", [&](QWidget* w) {
+            enabled = ButtonEnabled(w, "UploadParameter");
+            ModalScript::ClickLater(w, "Cancel");
+        });
+        RunWizard(kStepSeries, script);
+        EXPECT_EQ(enabled, flag == nullptr);
+        if (flag)
+            (State().flags.*flag) = 0;
+    }
+}
+
 TEST_F(WizardTest, OptionStepPicksTheDialogOfTheModel) {
     const std::pair<int, int> cases[] = {
         {0x101, kStepRE9Options},     {0x102, kStepRO7Options},     {0x104, kStepDR23Options},
