@@ -26,12 +26,11 @@ class PrintProgressDialog : public QDialog {
     bool Cancelled() const { return cancelled_; }
     // Closes the box at the end of a printout that was not cancelled.
     void Finish();
+    // Escape and the window's close button cancel like the Cancel button.
+    void reject() override;
 
   signals:
     void CancelRequested();
-
-  protected:
-    void reject() override;
 
   private:
     void Cancel();
