@@ -38,6 +38,18 @@ void PutColours(std::uint8_t* p, const std::array<std::uint32_t, N>& in) {
 
 constexpr std::size_t kTagSize = 11;
 
+// The date and time of a sample are plain ASCII digits in practice: take them as they are and
+// convert only a field that holds other bytes (a sample is decoded for every point drawn).
+std::string GetSampleText(const std::uint8_t* field, std::size_t size) {
+    std::size_t n = 0;
+    bool ascii = true;
+    for (; n < size && field[n] != 0; ++n)
+        ascii = ascii && field[n] < 0x80;
+    if (!ascii)
+        return GetCp949Field(field, size);
+    return std::string(reinterpret_cast<const char*>(field), n);
+}
+
 }  // namespace
 
 std::size_t GraphHeaderSize(GraphKind kind) {
@@ -51,8 +63,8 @@ int GraphChannelLimit(GraphKind kind) {
 GraphSample DecodeGraphSample(const std::uint8_t* data, std::size_t size) {
     const Bytes b = Padded(data, size, kGraphSampleSize);
     GraphSample s;
-    s.date = GetCp949Field(b.data() + 0, 11);
-    s.time = GetCp949Field(b.data() + 11, 9);
+    s.date = GetSampleText(b.data() + 0, 11);
+    s.time = GetSampleText(b.data() + 11, 9);
     GetInts(b.data() + 20, s.values);
     return s;
 }

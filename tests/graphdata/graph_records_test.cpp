@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "base/cp949.h"
 #include "graph_fixtures.h"
 #include "graphdata/unit_table.h"
@@ -53,6 +55,11 @@ TEST(GraphRecords, SampleRoundTripsWithSignedValues) {
     EXPECT_EQ(s.values[2], -32768);
     EXPECT_EQ(s.values[9], 9);
     EXPECT_EQ(EncodeGraphSample(s), image);
+
+    // Text other than ASCII in a sample is still code page 949.
+    const std::string hangul = Utf8ToCp949("오전");
+    std::memcpy(image.data() + 11, hangul.data(), hangul.size() + 1);
+    EXPECT_EQ(DecodeGraphSample(image.data(), image.size()).time, "오전");
 }
 
 TEST(GraphRecords, ShortImageIsReadAsFarAsItGoesWithTheRestZero) {
