@@ -47,11 +47,13 @@ void Steps(Simulator& sim, int n) {
 TEST(SimProcess, MeasuredValueStartsAtRoomTemperatureAndSettlesOnTheSvInUse) {
     Simulator sim(kFrozen);
     ASSERT_TRUE(sim.AddController({1, "RE9", 0, 0x33}));
-    ASSERT_TRUE(sim.AddController({2, "RO7", 0, 0x10}));
+    ASSERT_TRUE(sim.AddController({2, "RO7", 1, 0x10}));  // heating and cooling
+    ASSERT_TRUE(sim.AddController({3, "RO7", 0, 0x10}));  // heating only
     sim.SetRegister(1, kSv1, 200);
     sim.SetRegister(2, kDecimals, 1);  // tenths: room temperature reads 250
     sim.SetRegister(2, kSvNumber, 2);
     sim.SetRegister(2, kSv1 + 1, -500);
+    sim.SetRegister(3, kSv1, -100);
     sim.Step();
     // One second in, each has left room temperature a little towards its SV.
     EXPECT_GT(sim.Register(1, kPv), 25);
@@ -68,6 +70,8 @@ TEST(SimProcess, MeasuredValueStartsAtRoomTemperatureAndSettlesOnTheSvInUse) {
     Steps(sim, 200);
     EXPECT_NEAR(sim.Register(1, kPv), 200, 3);
     EXPECT_NEAR(sim.Register(2, kPv), -500, 3);
+    EXPECT_NEAR(sim.Register(3, kPv), 25, 3);  // a heater cannot cool below the room
+    EXPECT_EQ(sim.Register(3, kWorkingSv), -100);
 
     // A settled value still moves a little, so a display shows it alive.
     std::set<int> seen;
@@ -80,7 +84,7 @@ TEST(SimProcess, MeasuredValueStartsAtRoomTemperatureAndSettlesOnTheSvInUse) {
 
 TEST(SimProcess, InputStateShowsAValueOutsideTheRange) {
     Simulator sim(kFrozen);
-    ASSERT_TRUE(sim.AddController({1, "GM4", 0, 0x08}));
+    ASSERT_TRUE(sim.AddController({1, "GM4", 4, 0x08}));  // control code 4: heating/cooling
     sim.SetRegister(1, kRangeHigh, 100);
     sim.SetRegister(1, kRangeLow, 0);
     sim.SetRegister(1, kSv1, 150);

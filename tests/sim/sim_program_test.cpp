@@ -156,8 +156,28 @@ TEST(SimProgram, AnswersOnItsLinkUntilTerminatedThenRemovesTheLink) {
         EXPECT_EQ(line.Exchange("01WHO").bytes, "01WHO,OK,DR9 0 0033 RE9    \r\n");
         EXPECT_EQ(line.Exchange("04WHO").bytes, "04WHO,OK,GM9 6 007F RI9    \r\n");
         EXPECT_EQ(line.Exchange("04DRR,01,0610").bytes, "04DRR,ER\r\n");
+        // Factory registers: input type 1, SV number 1.
+        EXPECT_EQ(line.Exchange("01DRR,02,0610,0300").bytes, "01DRR,OK,0001,0001\r\n");
     }
     ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 10), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(SimProgram, InterruptStopsItEvenWhenStartedInTheBackground) {
+    // A shell starts background jobs with SIGINT ignored, and the ignore is inherited.
+    const std::filesystem::path folder = simtest::TempFolder();
+    const std::string link = (folder / "COM1").string();
+    const auto previous = ::signal(SIGINT, SIG_IGN);
+    const pid_t pid = Spawn({"--link", link, "--controller", "1:DR4", "--baud", "0"});
+    ::signal(SIGINT, previous);
+    ASSERT_GT(pid, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::is_symlink(link) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    ::kill(pid, SIGINT);
     EXPECT_EQ(WaitExit(pid, 10), 0);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
     std::filesystem::remove_all(folder);

@@ -407,10 +407,16 @@ void Controller::Step(double seconds) {
         const int number = std::clamp(registers_[kRegSvNumber], 1, 3);
         target = registers_[kRegSv1 + number - 1];
     }
+    // Where the process goes: an indicator only measures the room, a heater alone cannot
+    // bring it below room temperature, a heating/cooling controller reaches any set value.
+    double settle = target;
+    const bool cooling = series_ == Series::GM ? spec_.typeCode >= 4 : spec_.typeCode != 0;
     if (spec_.model == "DE100")
-        target = kAmbient * scale;  // an indicator only measures
+        settle = kAmbient * scale;
+    else if (!cooling)
+        settle = std::max(target, kAmbient * scale);
 
-    pv_ += (target - pv_) * (1.0 - std::exp(-seconds / kSettleSeconds));
+    pv_ += (settle - pv_) * (1.0 - std::exp(-seconds / kSettleSeconds));
     // A little measurement noise, so that a settled value still moves on the display.
     const double twoPi = 2 * std::numbers::pi;
     const double noise =

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controller_sim.h"
+#include "factory_seed.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ const char kUsage[] =
     "\n"
     "Answers as one or more panel controllers on a pseudo-terminal whose slave device is\n"
     "linked at PATH (for example ./COM1 in the folder setting-tool starts from), until it is\n"
-    "interrupted; then it removes the link.\n"
+    "interrupted; then it removes the link. Each controller starts with the factory registers\n"
+    "of its model and option fit; its measured value (register 0001) moves towards the set\n"
+    "value in use, and registers 0009 (alarms), 0017 (input state) and 0018 (status) follow.\n"
     "\n"
     "  --link PATH         where to link the pseudo-terminal (an old link there is replaced)\n"
     "  --controller SPEC   a controller: address 1..99, model RE9 RO7 DR3 DR2 DR4 RI9 GM7 GM3\n"
@@ -116,6 +119,10 @@ int main(int argc, char** argv) {
 
     // Block the stop signals before the answering thread starts, so that only sigwait below
     // receives them.
+    // A shell starts background programs with SIGINT ignored; an ignored signal never reaches
+    // sigwait, so take both back to their default first.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -123,6 +130,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     sim::Simulator simulator(options);
+    simulator.SetInitialRegisters(sim::FactorySeed);
     for (const sim::ControllerSpec& spec : controllers)
         simulator.AddController(spec);
     for (const sim::FaultRule& rule : faults)
@@ -143,9 +151,9 @@ int main(int argc, char** argv) {
         std::printf("  no controllers: every request goes unanswered\n");
     std::fflush(stdout);
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    int received = 0;
+    sigwait(&stopSignals, &received);
     simulator.Stop();
-    std::printf("controller-sim: stopped (%s), link removed\n", strsignal(signal));
+    std::printf("controller-sim: stopped (%s), link removed\n", strsignal(received));
     return 0;
 }

@@ -320,7 +320,8 @@ bool Simulator::Start(const std::string& linkPath, std::string* error) {
     };
     if (d.running) {
         // Leave the running line alone.
-        if (error) *error = "the simulator is already running";
+        if (error)
+            *error = "the simulator is already running";
         return false;
     }
     if (linkPath.empty())
