@@ -221,6 +221,15 @@ TEST_F(SimLineTest, EveryRequestIsRecordedWithoutItsFraming) {
     EXPECT_TRUE(sim_->Requests(1).empty());
 }
 
+TEST_F(SimLineTest, RequestHistoryCanBeBounded) {
+    Start({.baud = 0, .slowReplyMs = 1000, .tickMs = 0, .requestHistory = 2});
+    Add(1, "RE9", 0, 0x33);
+    Ask("01WHO");
+    Ask("01DRR,01,0001");
+    Ask("01DRR,01,0002");
+    EXPECT_EQ(sim_->Requests(1), (std::vector<std::string>{"01DRR,01,0001", "01DRR,01,0002"}));
+}
+
 // --- refusals and silence ------------------------------------------------------------------
 
 TEST_F(SimLineTest, MalformedRequestsAreRefusedAndChangeNothing) {

@@ -83,6 +83,9 @@ struct SimulatorOptions {
     // Period of the simulation step; 0 freezes the process (registers change only by
     // requests and SetRegister).
     int tickMs = 500;
+    // How many requests Requests() keeps per address: -1 all of them, n the last n (a
+    // long-running program keeps none, so that its memory does not grow).
+    int requestHistory = -1;
 };
 
 class Simulator {

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     std::vector<sim::FaultRule> faults;
     sim::SimulatorOptions options;
     options.baud = 9600;
+    options.requestHistory = 0;  // nobody asks for them
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

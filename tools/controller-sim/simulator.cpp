@@ -186,7 +186,13 @@ void Simulator::Impl::HandleFrame(const std::string& frame) {
     int slowMs;
     {
         std::lock_guard lock(mutex);
-        requests[address].push_back(body);
+        if (options.requestHistory != 0) {
+            std::vector<std::string>& seen = requests[address];
+            seen.push_back(body);
+            if (options.requestHistory > 0 &&
+                seen.size() > static_cast<size_t>(options.requestHistory))
+                seen.erase(seen.begin());
+        }
         const auto it = controllers.find(address);
         if (it == controllers.end())
             return;  // not for any controller on this line
