@@ -1,5 +1,6 @@
 // setting-tool: composes, transfers and files the parameter sets of the panel controllers.
 #include <QApplication>
+#include <QScreen>
 
 #include "base/files.h"
 #include "shell/main_window.h"
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     SetStartupDir(CurrentDir());
     auto* window = new MainWindow(MainWindow::Options{});
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // Fill the screen even where no window manager honours the maximised state.
+    window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     window->showMaximized();
     return app.exec();
 }
