@@ -63,7 +63,7 @@ ComConfigDlg::ComConfigDlg(CommSettings& settings, ControllerLink& link, Message
         auto* radio = new QRadioButton(name, portBox);
         radio->setObjectName(name);
         port_->addButton(radio, 11 + i);
-        auto* path = new QLabel(QString::fromStdString(sio::PortDevicePath(i)), portBox);
+        auto* path = new QLabel(QString::fromStdString(sio::PortDeviceDescription(i)), portBox);
         path->setObjectName(name + " device");
         path->setStyleSheet("color: gray");
         radio->setToolTip(path->text());

@@ -66,7 +66,10 @@ public:
 // The library of this platform (termios on POSIX, the Win32 comm API on Windows).
 std::unique_ptr<SerialLibrary> MakeSystemSerialLibrary();
 
-// The device a port number opens on this platform, for showing to the user.
+// The device a port number opens on this platform.
 std::string PortDevicePath(int port);
+// The same for showing to the user: a link in the startup folder is shown with the device it
+// resolves to ("COM1 -> /dev/ttyUSB0").
+std::string PortDeviceDescription(int port);
 
 }  // namespace sio

@@ -255,4 +255,13 @@ std::string PortDevicePath(int port) {
     return "/dev/ttyS" + std::to_string(port);
 }
 
+std::string PortDeviceDescription(int port) {
+    const std::string path = PortDevicePath(port);
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_symlink(path, ec)) return path;
+    const auto target = std::filesystem::canonical(path, ec);
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name + " -> " + (ec ? std::string("(missing)") : target.string());
+}
+
 }  // namespace sio

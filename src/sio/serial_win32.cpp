@@ -196,4 +196,6 @@ std::string PortDevicePath(int port) {
     return "\\\\.\\COM" + std::to_string(port + 1);
 }
 
+std::string PortDeviceDescription(int port) { return PortDevicePath(port); }
+
 }  // namespace sio

@@ -67,6 +67,7 @@ protected:
 
 TEST_F(ComConfigDlgTest, ShowsTheRecordAndTheDevicePaths) {
     settings = CommSettings{1, 3, 1, 2, 7, 15, 45};
+    fs::create_symlink("/dev/null", dir / "COM1");  // stands for an adapter linked as COM1
     ControllerLink link(lib, settings, sink);
     ComConfigDlg dlg(settings, link, sink);
     EXPECT_EQ(dlg.windowTitle(), "RS485 Communication");
@@ -78,7 +79,8 @@ TEST_F(ComConfigDlgTest, ShowsTheRecordAndTheDevicePaths) {
     EXPECT_EQ(Find<QLineEdit>(dlg, "Rx Wait Time")->maxLength(), 5);
     auto* path = dlg.findChild<QLabel*>("COM1 device");
     ASSERT_NE(path, nullptr);
-    EXPECT_EQ(path->text().toStdString(), sio::PortDevicePath(0));
+    EXPECT_EQ(path->text(), "COM1 -> /dev/null");
+    EXPECT_EQ(dlg.findChild<QLabel*>("COM2 device")->text(), "/dev/ttyS1");
 
     // Digits only.
     auto* rx = Find<QLineEdit>(dlg, "Rx Wait Time");
