@@ -62,5 +62,10 @@ void BM_SilentControllerWait(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SilentControllerWait)->Arg(40)->Arg(5)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SilentControllerWait)
+    ->Arg(40)
+    ->Arg(5)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -4,7 +4,8 @@
 #include "base/cp949.h"
 
 void PutCp949Field(std::uint8_t* field, std::size_t size, const std::string& utf8) {
-    if (size == 0) return;
+    if (size == 0)
+        return;
     std::memset(field, 0, size);
     const std::string bytes = Utf8ToCp949(utf8);
     std::size_t used = 0;
@@ -13,7 +14,8 @@ void PutCp949Field(std::uint8_t* field, std::size_t size, const std::string& utf
         // Lead bytes 0x81..0xFE start a two-byte character.
         const auto lead = static_cast<unsigned char>(bytes[i]);
         const std::size_t len = (lead >= 0x81 && lead <= 0xFE && i + 1 < bytes.size()) ? 2 : 1;
-        if (used + len > size - 1) break;  // keep room for the NUL
+        if (used + len > size - 1)
+            break;  // keep room for the NUL
         std::memcpy(field + used, bytes.data() + i, len);
         used += len;
         i += len;

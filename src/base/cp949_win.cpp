@@ -8,15 +8,18 @@
 namespace {
 
 std::wstring Widen(UINT codePage, const std::string& in) {
-    if (in.empty()) return {};
-    const int n = MultiByteToWideChar(codePage, 0, in.data(), static_cast<int>(in.size()), nullptr, 0);
+    if (in.empty())
+        return {};
+    const int n =
+        MultiByteToWideChar(codePage, 0, in.data(), static_cast<int>(in.size()), nullptr, 0);
     std::wstring w(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(codePage, 0, in.data(), static_cast<int>(in.size()), w.data(), n);
     return w;
 }
 
 std::string Narrow(UINT codePage, const std::wstring& w) {
-    if (w.empty()) return {};
+    if (w.empty())
+        return {};
     const char* defaultChar = codePage == CP_UTF8 ? nullptr : "?";
     const int n = WideCharToMultiByte(codePage, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
                                       defaultChar, nullptr);
@@ -28,5 +31,9 @@ std::string Narrow(UINT codePage, const std::wstring& w) {
 
 }  // namespace
 
-std::string Utf8ToCp949(const std::string& utf8) { return Narrow(949, Widen(CP_UTF8, utf8)); }
-std::string Cp949ToUtf8(const std::string& cp949) { return Narrow(CP_UTF8, Widen(949, cp949)); }
+std::string Utf8ToCp949(const std::string& utf8) {
+    return Narrow(949, Widen(CP_UTF8, utf8));
+}
+std::string Cp949ToUtf8(const std::string& cp949) {
+    return Narrow(CP_UTF8, Widen(949, cp949));
+}

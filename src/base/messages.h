@@ -9,7 +9,7 @@
 enum class MsgIcon { Error, Exclamation, Question, Information };
 
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     // Beep, then show a modal box with the exact title and text; returns when it is closed.
     virtual void Show(MsgIcon icon, const std::string& title, const std::string& text) = 0;
@@ -19,7 +19,7 @@ public:
 
 // Keeps every message in order and answers questions with a fixed reply.
 class RecordingMessageSink : public MessageSink {
-public:
+  public:
     struct Record {
         MsgIcon icon;
         std::string title;
@@ -38,7 +38,7 @@ public:
 
 // A sink that shows nothing (used where no user is present, such as the simulator).
 class SilentMessageSink : public MessageSink {
-public:
+  public:
     void Show(MsgIcon, const std::string&, const std::string&) override {}
     bool AskYesNo(const std::string&, const std::string&) override { return false; }
 };

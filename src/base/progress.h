@@ -7,14 +7,14 @@
 #include <vector>
 
 class ProgressSink {
-public:
+  public:
     virtual ~ProgressSink() = default;
     virtual void SetStageText(const std::string& text) = 0;
     virtual void Step() = 0;
 };
 
 class RecordingProgressSink : public ProgressSink {
-public:
+  public:
     void SetStageText(const std::string& text) override { texts.push_back(text); }
     void Step() override { ++steps; }
     std::vector<std::string> texts;

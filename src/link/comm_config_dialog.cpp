@@ -43,7 +43,8 @@ QLineEdit* NumberBox(QWidget* parent, const QString& name, int value) {
 }
 
 void Check(QButtonGroup* group, int id) {
-    if (auto* b = group->button(id)) b->setChecked(true);
+    if (auto* b = group->button(id))
+        b->setChecked(true);
 }
 
 }  // namespace
@@ -139,7 +140,8 @@ ComConfigDlg::ComConfigDlg(CommSettings& settings, ControllerLink& link, Message
 void ComConfigDlg::ReadControls() {
     auto checkedIndex = [](QButtonGroup* group, int firstId, int count) {
         for (int i = 0; i < count; ++i) {
-            if (auto* b = group->button(firstId + i); b && b->isChecked()) return i;
+            if (auto* b = group->button(firstId + i); b && b->isChecked())
+                return i;
         }
         return -1;
     };
@@ -147,7 +149,9 @@ void ComConfigDlg::ReadControls() {
     settings_.Port = port < 0 ? sio::kMaxPorts - 1 : port;
     const int baud = checkedIndex(baud_, 33, 4);
     settings_.BaudCode = 2 + (baud < 0 ? 3 : baud);
-    settings_.Parity = parity_->button(50)->isChecked() ? 0 : parity_->button(51)->isChecked() ? 1 : 2;
+    settings_.Parity = parity_->button(50)->isChecked()   ? 0
+                       : parity_->button(51)->isChecked() ? 1
+                                                          : 2;
     settings_.StopBits = stop_->button(61)->isChecked() ? 0 : 2;
     settings_.DataBits = data_->button(64)->isChecked() ? 7 : 8;
     settings_.TxDelay = txDelay_->text().toInt();  // an empty box gives 0
@@ -155,7 +159,8 @@ void ComConfigDlg::ReadControls() {
 }
 
 void ComConfigDlg::accept() {
-    if (link_.PortOpen()) link_.CloseCommPort();
+    if (link_.PortOpen())
+        link_.CloseCommPort();
     ReadControls();
     if (link_.OpenCommPort() != 1) {
         sink_.Show(MsgIcon::Error, "Communication Error!",

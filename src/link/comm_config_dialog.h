@@ -13,14 +13,14 @@ class QLineEdit;
 
 class ComConfigDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     ComConfigDlg(CommSettings& settings, ControllerLink& link, MessageSink& sink,
                  QWidget* parent = nullptr);
 
     // Accepted only when the port reopened with the new values (which are then saved).
     void accept() override;
 
-private:
+  private:
     void ReadControls();
 
     CommSettings& settings_;

@@ -8,7 +8,8 @@ Bytes EncodeCommSettings(const CommSettings& s) {
     Bytes out(kCommSettingsFileSize);
     const std::int32_t fields[7] = {s.Port,     s.BaudCode, s.Parity, s.StopBits,
                                     s.DataBits, s.TxDelay,  s.RxWait};
-    for (int i = 0; i < 7; ++i) PutI32LE(out.data() + 4 * i, fields[i]);
+    for (int i = 0; i < 7; ++i)
+        PutI32LE(out.data() + 4 * i, fields[i]);
     return out;
 }
 
@@ -39,7 +40,8 @@ void LoadCommSettings(CommSettings& settings, const std::string& folder) {
 }
 
 bool SaveCommSettings(const CommSettings& settings, const std::string& folder, MessageSink& sink) {
-    if (WriteFileAtomically(JoinPath(folder, kCommSettingsFileName), EncodeCommSettings(settings))) {
+    if (WriteFileAtomically(JoinPath(folder, kCommSettingsFileName),
+                            EncodeCommSettings(settings))) {
         return true;
     }
     sink.Show(MsgIcon::Error, "File Save Error !", "Could Not Save Configuration File !");

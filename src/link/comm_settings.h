@@ -9,13 +9,13 @@
 #include "base/messages.h"
 
 struct CommSettings {
-    std::int32_t Port = 0;       // 0 = COM1 ... 14 = COM15
-    std::int32_t BaudCode = 5;   // 2 = 1200, 3 = 2400, 4 = 4800, 5 = 9600 baud
-    std::int32_t Parity = 0;     // 0 none, 1 odd, 2 even
-    std::int32_t StopBits = 0;   // 0 = 1 stop bit, 2 = 2 stop bits
-    std::int32_t DataBits = 8;   // 7 or 8
-    std::int32_t TxDelay = 20;   // ms the line stays in transmit direction after a request
-    std::int32_t RxWait = 40;    // first-byte wait of a reply, in 20 ms ticks
+    std::int32_t Port = 0;      // 0 = COM1 ... 14 = COM15
+    std::int32_t BaudCode = 5;  // 2 = 1200, 3 = 2400, 4 = 4800, 5 = 9600 baud
+    std::int32_t Parity = 0;    // 0 none, 1 odd, 2 even
+    std::int32_t StopBits = 0;  // 0 = 1 stop bit, 2 = 2 stop bits
+    std::int32_t DataBits = 8;  // 7 or 8
+    std::int32_t TxDelay = 20;  // ms the line stays in transmit direction after a request
+    std::int32_t RxWait = 40;   // first-byte wait of a reply, in 20 ms ticks
 
     bool operator==(const CommSettings&) const = default;
 };

@@ -76,8 +76,8 @@ int BuildSvNumberWrite(char* tx, int address, int value) {
 }
 
 int BuildSvWrite(char* tx, int address, int slot, std::int32_t value) {
-    return Format(tx, "%c%02dDWS,01,%04d,%s%c%c", STX, address, 301 + slot,
-                  HexWord(value).c_str(), '\r', '\n');
+    return Format(tx, "%c%02dDWS,01,%04d,%s%c%c", STX, address, 301 + slot, HexWord(value).c_str(),
+                  '\r', '\n');
 }
 
 int BuildMonitorList(char* tx, int address, std::span<const int> userRegisters) {
@@ -99,7 +99,8 @@ int BuildMonitorRead(char* tx, int address) {
 namespace {
 
 bool HexDigits(std::string_view text, int& value) {
-    if (text.size() != 4) return false;
+    if (text.size() != 4)
+        return false;
     int v = 0;
     for (char c : text) {
         int d;
@@ -118,25 +119,32 @@ bool HexDigits(std::string_view text, int& value) {
 
 }  // namespace
 
-bool HexToUnsigned(std::string_view text, int& value) { return HexDigits(text, value); }
+bool HexToUnsigned(std::string_view text, int& value) {
+    return HexDigits(text, value);
+}
 
 bool HexToSigned(std::string_view text, int& value) {
     int v = 0;
-    if (!HexDigits(text, v)) return false;
+    if (!HexDigits(text, v))
+        return false;
     value = v >= 32768 ? v - 65536 : v;
     return true;
 }
 
 int ClassifyReply(std::string_view reply) {
-    if (reply.find("ER") != std::string_view::npos) return 2;
-    if (reply.find("OK") != std::string_view::npos) return 1;
+    if (reply.find("ER") != std::string_view::npos)
+        return 2;
+    if (reply.find("OK") != std::string_view::npos)
+        return 1;
     return 3;
 }
 
 std::string ReplyField(std::string_view reply, int k) {
     const auto ok = reply.find("OK");
-    if (ok == std::string_view::npos || k < 0) return {};
+    if (ok == std::string_view::npos || k < 0)
+        return {};
     const std::size_t start = ok + 3 + 5 * static_cast<std::size_t>(k);
-    if (start >= reply.size()) return {};
+    if (start >= reply.size())
+        return {};
     return std::string(reply.substr(start, 4));
 }

@@ -19,24 +19,37 @@ int MsUntil(Clock::time_point deadline) {
 
 std::string SioErrorText(int code, int lastSystemError) {
     switch (code) {
-        case sio::kInvalidPort: return "Invalid COM port";
-        case sio::kAlreadyOpen: return "COM port already open";
-        case sio::kCannotOpen: return "Cannot open COM port";
-        case sio::kNoMemory: return "Cannot allocate memory";
-        case sio::kBadDefaults: return "Error in default parameters";
-        case sio::kNoHardware: return "COM port hardware not present";
-        case sio::kBadByteSize: return "Unsupported byte size";
-        case sio::kBadBaud: return "Unsupported baud rate";
-        case sio::kNoData: return "No Data";
-        case sio::kRangeError: return "Parameter out of range";
-        case sio::kAborted: return "Aborted";
+        case sio::kInvalidPort:
+            return "Invalid COM port";
+        case sio::kAlreadyOpen:
+            return "COM port already open";
+        case sio::kCannotOpen:
+            return "Cannot open COM port";
+        case sio::kNoMemory:
+            return "Cannot allocate memory";
+        case sio::kBadDefaults:
+            return "Error in default parameters";
+        case sio::kNoHardware:
+            return "COM port hardware not present";
+        case sio::kBadByteSize:
+            return "Unsupported byte size";
+        case sio::kBadBaud:
+            return "Unsupported baud rate";
+        case sio::kNoData:
+            return "No Data";
+        case sio::kRangeError:
+            return "Parameter out of range";
+        case sio::kAborted:
+            return "Aborted";
         case sio::kSystemError:
             if (lastSystemError != 0) {
                 std::string text = std::system_category().message(lastSystemError);
-                if (!text.empty()) return text;
+                if (!text.empty())
+                    return text;
             }
             return "Unknown WIN32 Sio Error Occurred";
-        default: return "Unknown WIN32 Sio Error Occurred";
+        default:
+            return "Unknown WIN32 Sio Error Occurred";
     }
 }
 
@@ -45,27 +58,36 @@ ControllerLink::ControllerLink(sio::SerialLibrary& library, const CommSettings& 
     : lib_(library), settings_(settings), sink_(sink) {}
 
 int ControllerLink::ReportSioError(int code) {
-    if (code >= 0) return code;
+    if (code >= 0)
+        return code;
     sink_.Show(MsgIcon::Error, "Sio Error", SioErrorText(code, lib_.LastSystemError()));
     return code;
 }
 
 int ControllerLink::OpenCommPort() {
-    if (portOpen_) return 1;
+    if (portOpen_)
+        return 1;
     const int port = settings_.Port;
-    if (ReportSioError(lib_.Open(port, kQueueSize, kQueueSize)) < 0) return 0;
+    if (ReportSioError(lib_.Open(port, kQueueSize, kQueueSize)) < 0)
+        return 0;
     // A failure after the port was opened closes it again, so that the next attempt (for
     // instance from the communication dialog) does not find it "already open".
     auto fail = [&] {
         lib_.Close(port);
         return 0;
     };
-    if (ReportSioError(lib_.SetBaud(port, settings_.BaudCode)) < 0) return fail();
-    const int framing = lib_.SetFraming(port, settings_.Parity, settings_.StopBits, settings_.DataBits);
-    if (ReportSioError(framing) != 0) return fail();
-    if (ReportSioError(lib_.ClearRx(port)) < 0) return fail();
-    if (ReportSioError(lib_.Dtr(port, 'S')) < 0) return fail();
-    if (ReportSioError(lib_.Rts(port, 'S')) < 0) return fail();
+    if (ReportSioError(lib_.SetBaud(port, settings_.BaudCode)) < 0)
+        return fail();
+    const int framing =
+        lib_.SetFraming(port, settings_.Parity, settings_.StopBits, settings_.DataBits);
+    if (ReportSioError(framing) != 0)
+        return fail();
+    if (ReportSioError(lib_.ClearRx(port)) < 0)
+        return fail();
+    if (ReportSioError(lib_.Dtr(port, 'S')) < 0)
+        return fail();
+    if (ReportSioError(lib_.Rts(port, 'S')) < 0)
+        return fail();
     portOpen_ = true;
     return 1;
 }
@@ -80,31 +102,42 @@ bool ControllerLink::WaitLine(bool dtr, bool raised) {
     const auto deadline = Clock::now() + kLineWait;
     for (int polls = 0;; ++polls) {
         const int state = dtr ? lib_.Dtr(port, 'R') : lib_.Rts(port, 'R');
-        if (raised ? state > 0 : state == 0) return true;
-        if (Clock::now() >= deadline) return false;
+        if (raised ? state > 0 : state == 0)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
         // A real driver reports the new state at once; only a stuck one gets here twice.
-        if (polls > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (polls > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
 int ControllerLink::SendFrame(int length) {
-    if (!portOpen_) return 0;
+    if (!portOpen_)
+        return 0;
     const int port = settings_.Port;
-    if (length < 0) length = 0;
-    if (length > kFrameSize) length = kFrameSize;
+    if (length < 0)
+        length = 0;
+    if (length > kFrameSize)
+        length = kFrameSize;
     ReportSioError(lib_.ClearTx(port));
     lib_.Dtr(port, 'S');
-    if (!WaitLine(true, true)) return 0;
+    if (!WaitLine(true, true))
+        return 0;
     lib_.Rts(port, 'S');
-    if (!WaitLine(false, true)) return 0;
+    if (!WaitLine(false, true))
+        return 0;
     ReportSioError(lib_.Write(port, TxFrame, length));
     // The write returns when the last byte has left the port; keep the driver on for the
     // Tx delay so that the converter finishes sending before it turns around.
-    if (settings_.TxDelay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settings_.TxDelay));
+    if (settings_.TxDelay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(settings_.TxDelay));
     lib_.Rts(port, 'C');
-    if (!WaitLine(false, false)) return 0;
+    if (!WaitLine(false, false))
+        return 0;
     lib_.Dtr(port, 'C');
-    if (!WaitLine(true, false)) return 0;
+    if (!WaitLine(true, false))
+        return 0;
     return 1;
 }
 
@@ -117,8 +150,10 @@ int ControllerLink::ReceiveFrame() {
     const auto firstDeadline = Clock::now() + kTick * (rxWait + 1);
     for (;;) {
         const int waiting = lib_.Waiting(port);
-        if (waiting > 0) break;
-        if (Clock::now() >= firstDeadline) return -1;
+        if (waiting > 0)
+            break;
+        if (Clock::now() >= firstDeadline)
+            return -1;
         if (lib_.WaitForByte(port, MsUntil(firstDeadline)) < 0) {
             // The port is gone: nothing can arrive; let the wait run out without spinning.
             std::this_thread::sleep_for(firstDeadline - Clock::now());
@@ -161,7 +196,8 @@ int ControllerLink::ReceiveFrame() {
             continue;
         }
         const auto deadline = lastGood + silence;
-        if (Clock::now() > deadline) return incomplete();
+        if (Clock::now() > deadline)
+            return incomplete();
         if (lib_.WaitForByte(port, MsUntil(deadline)) < 0) {
             std::this_thread::sleep_for(deadline - Clock::now());
         }
@@ -177,12 +213,15 @@ void ControllerLink::DiscardUntilQuiet() {
         const int b = lib_.TakeByte(port);
         if (b >= 0) {
             lastByte = Clock::now();
-            if ((b & 0xFF) == '\n') return;
+            if ((b & 0xFF) == '\n')
+                return;
             continue;
         }
         const auto deadline = std::min(lastByte + silence, hardStop);
-        if (Clock::now() >= deadline) return;
-        if (lib_.WaitForByte(port, MsUntil(deadline)) < 0) return;
+        if (Clock::now() >= deadline)
+            return;
+        if (lib_.WaitForByte(port, MsUntil(deadline)) < 0)
+            return;
     }
 }
 
@@ -190,10 +229,12 @@ bool ControllerLink::ExchangeFrame(int length, int attempts) {
     int failures = 0;
     for (;;) {
         if (SendFrame(length) == 1) {
-            if (ReceiveFrame() == 1) return true;
+            if (ReceiveFrame() == 1)
+                return true;
         } else {
             RxFrame[0] = '\0';
         }
-        if (++failures >= attempts) return false;
+        if (++failures >= attempts)
+            return false;
     }
 }

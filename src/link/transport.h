@@ -13,7 +13,7 @@
 #include "sio/serial.h"
 
 class ControllerLink {
-public:
+  public:
     // The link uses `settings` as they are at each call, so a changed record takes effect on
     // the next OpenCommPort.
     ControllerLink(sio::SerialLibrary& library, const CommSettings& settings, MessageSink& sink);
@@ -48,7 +48,7 @@ public:
     static constexpr int kInterByteTicks = 20;
     static constexpr int kQueueSize = 512;
 
-private:
+  private:
     bool WaitLine(bool dtr, bool raised);
     // After an overflow: drops bytes until LF, a 20-tick silence, or kMaxDiscard.
     void DiscardUntilQuiet();

@@ -19,7 +19,8 @@ void MemorySerialLibrary::Schedule(Clock::time_point start, const std::vector<Ch
     Clock::time_point t = start;
     for (const Chunk& c : chunks) {
         t += c.delay;
-        for (char ch : c.bytes) queue_.push_back({t, static_cast<unsigned char>(ch)});
+        for (char ch : c.bytes)
+            queue_.push_back({t, static_cast<unsigned char>(ch)});
     }
     std::stable_sort(queue_.begin(), queue_.end(),
                      [](const Timed& a, const Timed& b) { return a.at < b.at; });
@@ -28,7 +29,8 @@ void MemorySerialLibrary::Schedule(Clock::time_point start, const std::vector<Ch
 int MemorySerialLibrary::ArrivedLocked(Clock::time_point now) const {
     int n = 0;
     for (const Timed& t : queue_) {
-        if (t.at > now) break;
+        if (t.at > now)
+            break;
         ++n;
     }
     return n;
@@ -58,9 +60,12 @@ bool MemorySerialLibrary::Rts() const {
 int MemorySerialLibrary::Open(int port, int, int) {
     std::lock_guard lock(mutex_);
     ++openCalls_;
-    if (port < 0 || port >= kMaxPorts) return kInvalidPort;
-    if (openResult < 0) return openResult;
-    if (open_) return kAlreadyOpen;
+    if (port < 0 || port >= kMaxPorts)
+        return kInvalidPort;
+    if (openResult < 0)
+        return openResult;
+    if (open_)
+        return kAlreadyOpen;
     open_ = true;
     port_ = port;
     return 0;
@@ -68,20 +73,24 @@ int MemorySerialLibrary::Open(int port, int, int) {
 
 int MemorySerialLibrary::SetBaud(int port, int baudCode) {
     std::lock_guard lock(mutex_);
-    if (!Usable(port)) return kInvalidPort;
-    if (baudResult != 0) return baudResult;
+    if (!Usable(port))
+        return kInvalidPort;
+    if (baudResult != 0)
+        return baudResult;
     return BaudRateOfCode(baudCode) ? 0 : kBadBaud;
 }
 
 int MemorySerialLibrary::SetFraming(int port, int, int, int) {
     std::lock_guard lock(mutex_);
-    if (!Usable(port)) return kInvalidPort;
+    if (!Usable(port))
+        return kInvalidPort;
     return framingResult;
 }
 
 int MemorySerialLibrary::Close(int port) {
     std::lock_guard lock(mutex_);
-    if (!Usable(port)) return kInvalidPort;
+    if (!Usable(port))
+        return kInvalidPort;
     open_ = false;
     dtr_ = rts_ = false;
     return 0;
@@ -89,17 +98,23 @@ int MemorySerialLibrary::Close(int port) {
 
 int MemorySerialLibrary::Dtr(int port, char cmd) {
     std::lock_guard lock(mutex_);
-    if (!Usable(port)) return kInvalidPort;
-    if (cmd == 'R') return dtr_ ? 1 : 0;
-    if (!linesStuck) dtr_ = cmd == 'S';
+    if (!Usable(port))
+        return kInvalidPort;
+    if (cmd == 'R')
+        return dtr_ ? 1 : 0;
+    if (!linesStuck)
+        dtr_ = cmd == 'S';
     return 0;
 }
 
 int MemorySerialLibrary::Rts(int port, char cmd) {
     std::lock_guard lock(mutex_);
-    if (!Usable(port)) return kInvalidPort;
-    if (cmd == 'R') return rts_ ? 1 : 0;
-    if (!linesStuck) rts_ = cmd == 'S';
+    if (!Usable(port))
+        return kInvalidPort;
+    if (cmd == 'R')
+        return rts_ ? 1 : 0;
+    if (!linesStuck)
+        rts_ = cmd == 'S';
     return 0;
 }
 
@@ -108,7 +123,8 @@ int MemorySerialLibrary::Write(int port, const char* data, int length) {
     std::string frame(data, static_cast<std::size_t>(length));
     {
         std::lock_guard lock(mutex_);
-        if (!Usable(port)) return kInvalidPort;
+        if (!Usable(port))
+            return kInvalidPort;
         written_.push_back(frame);
         responder = responder_;
     }
@@ -123,8 +139,10 @@ int MemorySerialLibrary::Write(int port, const char* data, int length) {
 
 int MemorySerialLibrary::TakeByte(int port) {
     std::lock_guard lock(mutex_);
-    if (!Usable(port)) return kInvalidPort;
-    if (queue_.empty() || queue_.front().at > Clock::now()) return kNoData;
+    if (!Usable(port))
+        return kInvalidPort;
+    if (queue_.empty() || queue_.front().at > Clock::now())
+        return kNoData;
     const unsigned char b = queue_.front().byte;
     queue_.pop_front();
     return b;
@@ -132,14 +150,17 @@ int MemorySerialLibrary::TakeByte(int port) {
 
 int MemorySerialLibrary::Waiting(int port) {
     std::lock_guard lock(mutex_);
-    if (!Usable(port)) return kInvalidPort;
+    if (!Usable(port))
+        return kInvalidPort;
     return ArrivedLocked(Clock::now());
 }
 
 int MemorySerialLibrary::ClearRx(int port) {
     std::lock_guard lock(mutex_);
-    if (!Usable(port)) return kInvalidPort;
-    if (clearRxResult < 0) return clearRxResult;
+    if (!Usable(port))
+        return kInvalidPort;
+    if (clearRxResult < 0)
+        return clearRxResult;
     const int n = ArrivedLocked(Clock::now());
     queue_.erase(queue_.begin(), queue_.begin() + n);
     return 0;
@@ -150,18 +171,24 @@ int MemorySerialLibrary::ClearTx(int port) {
     return Usable(port) ? 0 : kInvalidPort;
 }
 
-int MemorySerialLibrary::LastSystemError() { return lastSystemError; }
+int MemorySerialLibrary::LastSystemError() {
+    return lastSystemError;
+}
 
 int MemorySerialLibrary::WaitForByte(int port, int timeoutMs) {
     std::unique_lock lock(mutex_);
-    if (!Usable(port)) return kInvalidPort;
+    if (!Usable(port))
+        return kInvalidPort;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         const auto now = Clock::now();
-        if (ArrivedLocked(now) > 0) return 1;
-        if (now >= deadline) return 0;
+        if (ArrivedLocked(now) > 0)
+            return 1;
+        if (now >= deadline)
+            return 0;
         auto until = deadline;
-        if (!queue_.empty() && queue_.front().at < until) until = queue_.front().at;
+        if (!queue_.empty() && queue_.front().at < until)
+            until = queue_.front().at;
         cv_.wait_until(lock, until);
     }
 }

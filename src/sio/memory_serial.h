@@ -15,7 +15,7 @@
 namespace sio {
 
 class MemorySerialLibrary final : public SerialLibrary {
-public:
+  public:
     struct Chunk {
         std::chrono::milliseconds delay;  // after the previous chunk (the first: after the write)
         std::string bytes;
@@ -56,7 +56,7 @@ public:
     int LastSystemError() override;
     int WaitForByte(int port, int timeoutMs) override;
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     struct Timed {
         Clock::time_point at;

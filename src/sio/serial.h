@@ -12,18 +12,18 @@
 namespace sio {
 
 // Error codes. Their meaning and the texts the link shows for them are fixed.
-constexpr int kInvalidPort = -1;        // "Invalid COM port"
-constexpr int kAlreadyOpen = -2;        // "COM port already open"
-constexpr int kCannotOpen = -3;         // "Cannot open COM port"
-constexpr int kNoMemory = -4;           // "Cannot allocate memory"
-constexpr int kBadDefaults = -5;        // "Error in default parameters"
-constexpr int kNoHardware = -10;        // "COM port hardware not present"
-constexpr int kBadByteSize = -11;       // "Unsupported byte size"
-constexpr int kBadBaud = -12;           // "Unsupported baud rate"
-constexpr int kNoData = -100;           // "No Data"
-constexpr int kRangeError = -101;       // "Parameter out of range"
-constexpr int kAborted = -102;          // "Aborted"
-constexpr int kSystemError = -103;      // the operating system's own text for LastSystemError()
+constexpr int kInvalidPort = -1;    // "Invalid COM port"
+constexpr int kAlreadyOpen = -2;    // "COM port already open"
+constexpr int kCannotOpen = -3;     // "Cannot open COM port"
+constexpr int kNoMemory = -4;       // "Cannot allocate memory"
+constexpr int kBadDefaults = -5;    // "Error in default parameters"
+constexpr int kNoHardware = -10;    // "COM port hardware not present"
+constexpr int kBadByteSize = -11;   // "Unsupported byte size"
+constexpr int kBadBaud = -12;       // "Unsupported baud rate"
+constexpr int kNoData = -100;       // "No Data"
+constexpr int kRangeError = -101;   // "Parameter out of range"
+constexpr int kAborted = -102;      // "Aborted"
+constexpr int kSystemError = -103;  // the operating system's own text for LastSystemError()
 
 constexpr int kMaxPorts = 15;
 
@@ -35,7 +35,7 @@ constexpr int kBaud9600 = 5;
 int BaudRateOfCode(int baudCode);  // 0 for an unknown code
 
 class SerialLibrary {
-public:
+  public:
     virtual ~SerialLibrary() = default;
 
     // Opens (resets) the port with receive and transmit queues of the given sizes.

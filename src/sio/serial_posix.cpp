@@ -32,27 +32,36 @@ struct PortState {
 
 speed_t SpeedOf(int baudCode) {
     switch (baudCode) {
-        case kBaud1200: return B1200;
-        case kBaud2400: return B2400;
-        case kBaud4800: return B4800;
-        case kBaud9600: return B9600;
-        default: return B0;
+        case kBaud1200:
+            return B1200;
+        case kBaud2400:
+            return B2400;
+        case kBaud4800:
+            return B4800;
+        case kBaud9600:
+            return B9600;
+        default:
+            return B0;
     }
 }
 
 class PosixSerialLibrary final : public SerialLibrary {
-public:
+  public:
     ~PosixSerialLibrary() override {
         for (auto& p : ports_) {
-            if (p.fd >= 0) ::close(p.fd);
+            if (p.fd >= 0)
+                ::close(p.fd);
         }
     }
 
     int Open(int port, int rxQueue, int txQueue) override {
-        if (port < 0 || port >= kMaxPorts) return kInvalidPort;
-        if (rxQueue <= 0 || txQueue <= 0) return kRangeError;
+        if (port < 0 || port >= kMaxPorts)
+            return kInvalidPort;
+        if (rxQueue <= 0 || txQueue <= 0)
+            return kRangeError;
         PortState& p = ports_[port];
-        if (p.fd >= 0) return kAlreadyOpen;
+        if (p.fd >= 0)
+            return kAlreadyOpen;
         const std::string path = PortDevicePath(port);
         const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
@@ -84,36 +93,49 @@ public:
 
     int SetBaud(int port, int baudCode) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         const speed_t speed = SpeedOf(baudCode);
-        if (speed == B0) return kBadBaud;
+        if (speed == B0)
+            return kBadBaud;
         termios tio{};
-        if (::tcgetattr(p->fd, &tio) != 0) return SystemFailure();
+        if (::tcgetattr(p->fd, &tio) != 0)
+            return SystemFailure();
         ::cfsetispeed(&tio, speed);
         ::cfsetospeed(&tio, speed);
-        if (::tcsetattr(p->fd, TCSANOW, &tio) != 0) return SystemFailure();
+        if (::tcsetattr(p->fd, TCSANOW, &tio) != 0)
+            return SystemFailure();
         return 0;
     }
 
     int SetFraming(int port, int parity, int stopBits, int dataBits) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
-        if (parity < 0 || parity > 2 || (stopBits != 0 && stopBits != 2)) return kRangeError;
-        if (dataBits != 7 && dataBits != 8) return kBadByteSize;
+        if (!p)
+            return kInvalidPort;
+        if (parity < 0 || parity > 2 || (stopBits != 0 && stopBits != 2))
+            return kRangeError;
+        if (dataBits != 7 && dataBits != 8)
+            return kBadByteSize;
         termios tio{};
-        if (::tcgetattr(p->fd, &tio) != 0) return SystemFailure();
+        if (::tcgetattr(p->fd, &tio) != 0)
+            return SystemFailure();
         tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
         tio.c_cflag |= dataBits == 7 ? CS7 : CS8;
-        if (parity != 0) tio.c_cflag |= PARENB;
-        if (parity == 1) tio.c_cflag |= PARODD;
-        if (stopBits == 2) tio.c_cflag |= CSTOPB;
-        if (::tcsetattr(p->fd, TCSANOW, &tio) != 0) return SystemFailure();
+        if (parity != 0)
+            tio.c_cflag |= PARENB;
+        if (parity == 1)
+            tio.c_cflag |= PARODD;
+        if (stopBits == 2)
+            tio.c_cflag |= CSTOPB;
+        if (::tcsetattr(p->fd, TCSANOW, &tio) != 0)
+            return SystemFailure();
         return 0;
     }
 
     int Close(int port) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         ::close(p->fd);
         *p = PortState{};
         return 0;
@@ -124,8 +146,10 @@ public:
 
     int Write(int port, const char* data, int length) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
-        if (length < 0) return kRangeError;
+        if (!p)
+            return kInvalidPort;
+        if (length < 0)
+            return kRangeError;
         int done = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (done < length) {
@@ -134,8 +158,10 @@ public:
                 done += static_cast<int>(n);
                 continue;
             }
-            if (n < 0 && errno != EAGAIN && errno != EINTR) return SystemFailure();
-            if (std::chrono::steady_clock::now() > deadline) return kAborted;
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return SystemFailure();
+            if (std::chrono::steady_clock::now() > deadline)
+                return kAborted;
             pollfd pfd{p->fd, POLLOUT, 0};
             ::poll(&pfd, 1, 50);
         }
@@ -147,31 +173,37 @@ public:
 
     int TakeByte(int port) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         unsigned char c = 0;
         const ssize_t n = ::read(p->fd, &c, 1);
-        if (n == 1) return c;
+        if (n == 1)
+            return c;
         return kNoData;
     }
 
     int Waiting(int port) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         int n = 0;
-        if (::ioctl(p->fd, FIONREAD, &n) != 0) return SystemFailure();
+        if (::ioctl(p->fd, FIONREAD, &n) != 0)
+            return SystemFailure();
         return n;
     }
 
     int ClearRx(int port) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         ::tcflush(p->fd, TCIFLUSH);
         return 0;
     }
 
     int ClearTx(int port) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         ::tcflush(p->fd, TCOFLUSH);
         return 0;
     }
@@ -180,7 +212,8 @@ public:
 
     int WaitForByte(int port, int timeoutMs) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         const auto start = std::chrono::steady_clock::now();
         const auto deadline = start + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         for (;;) {
@@ -189,20 +222,26 @@ public:
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
             pollfd pfd{p->fd, POLLIN, 0};
             const int r = ::poll(&pfd, 1, left < 0 ? 0 : left);
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) return SystemFailure();
-            if (r == 0) return 0;
-            if (pfd.revents & POLLIN) return 1;
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                return SystemFailure();
+            if (r == 0)
+                return 0;
+            if (pfd.revents & POLLIN)
+                return 1;
             // Hang-up without data (the other end of a pseudo-terminal is closed): nothing can
             // arrive, so sleep out the wait instead of spinning on poll.
-            if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(left));
+            if (left > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(left));
             return 0;
         }
     }
 
-private:
+  private:
     PortState* Get(int port) {
-        if (port < 0 || port >= kMaxPorts || ports_[port].fd < 0) return nullptr;
+        if (port < 0 || port >= kMaxPorts || ports_[port].fd < 0)
+            return nullptr;
         return &ports_[port];
     }
 
@@ -213,15 +252,19 @@ private:
 
     int Line(int port, char cmd, int bit) {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         bool& soft = bit == TIOCM_DTR ? p->softDtr : p->softRts;
         if (cmd == 'R') {
-            if (p->softLines) return soft ? 1 : 0;
+            if (p->softLines)
+                return soft ? 1 : 0;
             int lines = 0;
-            if (::ioctl(p->fd, TIOCMGET, &lines) != 0) return SystemFailure();
+            if (::ioctl(p->fd, TIOCMGET, &lines) != 0)
+                return SystemFailure();
             return (lines & bit) ? 1 : 0;
         }
-        if (cmd != 'S' && cmd != 'C') return kRangeError;
+        if (cmd != 'S' && cmd != 'C')
+            return kRangeError;
         if (p->softLines) {
             soft = cmd == 'S';
             return 0;
@@ -248,17 +291,20 @@ std::unique_ptr<SerialLibrary> MakeSystemSerialLibrary() {
 }
 
 std::string PortDevicePath(int port) {
-    if (port < 0 || port >= kMaxPorts) return {};
+    if (port < 0 || port >= kMaxPorts)
+        return {};
     const std::string link = JoinPath(StartupDir(), "COM" + std::to_string(port + 1));
     std::error_code ec;
-    if (std::filesystem::exists(link, ec)) return link;
+    if (std::filesystem::exists(link, ec))
+        return link;
     return "/dev/ttyS" + std::to_string(port);
 }
 
 std::string PortDeviceDescription(int port) {
     const std::string path = PortDevicePath(port);
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_symlink(path, ec)) return path;
+    if (path.empty() || !std::filesystem::is_symlink(path, ec))
+        return path;
     const auto target = std::filesystem::canonical(path, ec);
     const std::string name = std::filesystem::path(path).filename().string();
     return name + " -> " + (ec ? std::string("(missing)") : target.string());

@@ -20,18 +20,22 @@ struct PortState {
 };
 
 class Win32SerialLibrary final : public SerialLibrary {
-public:
+  public:
     ~Win32SerialLibrary() override {
         for (auto& p : ports_) {
-            if (p.handle != INVALID_HANDLE_VALUE) CloseHandle(p.handle);
+            if (p.handle != INVALID_HANDLE_VALUE)
+                CloseHandle(p.handle);
         }
     }
 
     int Open(int port, int rxQueue, int txQueue) override {
-        if (port < 0 || port >= kMaxPorts) return kInvalidPort;
-        if (rxQueue <= 0 || txQueue <= 0) return kRangeError;
+        if (port < 0 || port >= kMaxPorts)
+            return kInvalidPort;
+        if (rxQueue <= 0 || txQueue <= 0)
+            return kRangeError;
         PortState& p = ports_[port];
-        if (p.handle != INVALID_HANDLE_VALUE) return kAlreadyOpen;
+        if (p.handle != INVALID_HANDLE_VALUE)
+            return kAlreadyOpen;
         const std::string path = PortDevicePath(port);
         HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                OPEN_EXISTING, 0, nullptr);
@@ -55,37 +59,47 @@ public:
 
     int SetBaud(int port, int baudCode) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         const int rate = BaudRateOfCode(baudCode);
-        if (rate == 0) return kBadBaud;
+        if (rate == 0)
+            return kBadBaud;
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;
-        if (!GetCommState(p->handle, &dcb)) return SystemFailure();
+        if (!GetCommState(p->handle, &dcb))
+            return SystemFailure();
         dcb.BaudRate = static_cast<DWORD>(rate);
         dcb.fBinary = TRUE;
-        if (!SetCommState(p->handle, &dcb)) return SystemFailure();
+        if (!SetCommState(p->handle, &dcb))
+            return SystemFailure();
         return 0;
     }
 
     int SetFraming(int port, int parity, int stopBits, int dataBits) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
-        if (parity < 0 || parity > 2 || (stopBits != 0 && stopBits != 2)) return kRangeError;
-        if (dataBits != 7 && dataBits != 8) return kBadByteSize;
+        if (!p)
+            return kInvalidPort;
+        if (parity < 0 || parity > 2 || (stopBits != 0 && stopBits != 2))
+            return kRangeError;
+        if (dataBits != 7 && dataBits != 8)
+            return kBadByteSize;
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;
-        if (!GetCommState(p->handle, &dcb)) return SystemFailure();
+        if (!GetCommState(p->handle, &dcb))
+            return SystemFailure();
         dcb.ByteSize = static_cast<BYTE>(dataBits);
         dcb.Parity = parity == 0 ? NOPARITY : parity == 1 ? ODDPARITY : EVENPARITY;
         dcb.fParity = parity != 0;
         dcb.StopBits = stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT;
-        if (!SetCommState(p->handle, &dcb)) return SystemFailure();
+        if (!SetCommState(p->handle, &dcb))
+            return SystemFailure();
         return 0;
     }
 
     int Close(int port) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         CloseHandle(p->handle);
         *p = PortState{};
         return 0;
@@ -96,8 +110,10 @@ public:
 
     int Write(int port, const char* data, int length) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
-        if (length < 0) return kRangeError;
+        if (!p)
+            return kInvalidPort;
+        if (length < 0)
+            return kRangeError;
         DWORD written = 0;
         if (!WriteFile(p->handle, data, static_cast<DWORD>(length), &written, nullptr)) {
             return SystemFailure();
@@ -109,32 +125,38 @@ public:
 
     int TakeByte(int port) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         unsigned char c = 0;
         DWORD n = 0;
-        if (ReadFile(p->handle, &c, 1, &n, nullptr) && n == 1) return c;
+        if (ReadFile(p->handle, &c, 1, &n, nullptr) && n == 1)
+            return c;
         return kNoData;
     }
 
     int Waiting(int port) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         COMSTAT st{};
         DWORD errors = 0;
-        if (!ClearCommError(p->handle, &errors, &st)) return SystemFailure();
+        if (!ClearCommError(p->handle, &errors, &st))
+            return SystemFailure();
         return static_cast<int>(st.cbInQue);
     }
 
     int ClearRx(int port) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         PurgeComm(p->handle, PURGE_RXCLEAR | PURGE_RXABORT);
         return 0;
     }
 
     int ClearTx(int port) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         PurgeComm(p->handle, PURGE_TXCLEAR | PURGE_TXABORT);
         return 0;
     }
@@ -143,20 +165,23 @@ public:
 
     int WaitForByte(int port, int timeoutMs) override {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         // The port is opened without overlapped I/O, so wait in short sleeps on the queue
         // count; 2 ms keeps the latency far below the 20 ms tick at negligible CPU cost.
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         for (;;) {
             const int n = Waiting(port);
-            if (n != 0) return n > 0 ? 1 : n;
-            if (std::chrono::steady_clock::now() >= deadline) return 0;
+            if (n != 0)
+                return n > 0 ? 1 : n;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
 
-private:
+  private:
     PortState* Get(int port) {
         if (port < 0 || port >= kMaxPorts || ports_[port].handle == INVALID_HANDLE_VALUE) {
             return nullptr;
@@ -171,12 +196,16 @@ private:
 
     int Line(int port, char cmd, bool dtr) {
         PortState* p = Get(port);
-        if (!p) return kInvalidPort;
+        if (!p)
+            return kInvalidPort;
         bool& state = dtr ? p->dtr : p->rts;
-        if (cmd == 'R') return state ? 1 : 0;
-        if (cmd != 'S' && cmd != 'C') return kRangeError;
+        if (cmd == 'R')
+            return state ? 1 : 0;
+        if (cmd != 'S' && cmd != 'C')
+            return kRangeError;
         const DWORD fn = dtr ? (cmd == 'S' ? SETDTR : CLRDTR) : (cmd == 'S' ? SETRTS : CLRRTS);
-        if (!EscapeCommFunction(p->handle, fn)) return SystemFailure();
+        if (!EscapeCommFunction(p->handle, fn))
+            return SystemFailure();
         state = cmd == 'S';
         return 0;
     }
@@ -192,10 +221,13 @@ std::unique_ptr<SerialLibrary> MakeSystemSerialLibrary() {
 }
 
 std::string PortDevicePath(int port) {
-    if (port < 0 || port >= kMaxPorts) return {};
+    if (port < 0 || port >= kMaxPorts)
+        return {};
     return "\\\\.\\COM" + std::to_string(port + 1);
 }
 
-std::string PortDeviceDescription(int port) { return PortDevicePath(port); }
+std::string PortDeviceDescription(int port) {
+    return PortDevicePath(port);
+}
 
 }  // namespace sio

@@ -35,13 +35,13 @@ void SetMessageHook(MessageHook hook);
 // The MessageSink of the UI: shows the boxes over `parent`, from any thread. A call from a
 // worker thread blocks that worker until the user has answered on the GUI thread.
 class WidgetMessageSink : public MessageSink {
-public:
+  public:
     explicit WidgetMessageSink(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
     void Show(MsgIcon icon, const std::string& title, const std::string& text) override;
     bool AskYesNo(const std::string& title, const std::string& text) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

@@ -1,3 +1,5 @@
+#include "link/comm_config_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -8,7 +10,6 @@
 #include <filesystem>
 
 #include "base/files.h"
-#include "link/comm_config_dialog.h"
 #include "sio/memory_serial.h"
 
 namespace fs = std::filesystem;
@@ -16,12 +17,11 @@ namespace fs = std::filesystem;
 namespace {
 
 class ComConfigDlgTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("tk-comcfg-" + std::string(::testing::UnitTest::GetInstance()
-                                              ->current_test_info()
-                                              ->name()));
+              ("tk-comcfg-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         SetStartupDir(dir.string());

@@ -1,17 +1,18 @@
+#include "link/comm_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "base/files.h"
-#include "link/comm_settings.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 class SettingsFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("tk-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -27,7 +28,8 @@ protected:
 
 std::vector<std::int32_t> Fields(const Bytes& b) {
     std::vector<std::int32_t> out;
-    for (std::size_t i = 0; i + 4 <= b.size(); i += 4) out.push_back(GetI32LE(b.data() + i));
+    for (std::size_t i = 0; i + 4 <= b.size(); i += 4)
+        out.push_back(GetI32LE(b.data() + i));
     return out;
 }
 
@@ -66,7 +68,8 @@ TEST_F(SettingsFileTest, ShortFileIsTakenAsItIsWithTheRestZero) {
 TEST_F(SettingsFileTest, FailedSaveShowsItsMessageAndKeepsTheOldFile) {
     RecordingMessageSink sink;
     ASSERT_TRUE(SaveCommSettings(CommSettings{}, dir.string(), sink));
-    EXPECT_FALSE(SaveCommSettings(CommSettings{1, 2, 1, 2, 7, 1, 1}, (dir / "missing").string(), sink));
+    EXPECT_FALSE(
+        SaveCommSettings(CommSettings{1, 2, 1, 2, 7, 1, 1}, (dir / "missing").string(), sink));
     ASSERT_EQ(sink.records.size(), 1u);
     EXPECT_EQ(sink.records[0].title, "File Save Error !");
     EXPECT_EQ(sink.records[0].text, "Could Not Save Configuration File !");

@@ -1,9 +1,9 @@
+#include "link/frames.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "link/frames.h"
 
 namespace {
 
@@ -13,7 +13,9 @@ std::string Frame(int (*build)(char*, int), int address) {
     return std::string(tx, static_cast<std::size_t>(n));
 }
 
-std::string S(const char* body) { return std::string("\x02") + body + "\r\n"; }
+std::string S(const char* body) {
+    return std::string("\x02") + body + "\r\n";
+}
 
 }  // namespace
 
@@ -44,8 +46,7 @@ TEST(Frames, EveryBuilderFormatsItsRequest) {
     EXPECT_EQ(Frame(BuildMonitorRead, 42), S("42DMC"));
     EXPECT_EQ(str(BuildTrendRead(tx, 3, 18)), S("03DRR,01,0018"));
     EXPECT_EQ(str(BuildMultidropRead(tx, "05", "0100")), S("05DRR,03,0017,0009,0100"));
-    EXPECT_EQ(str(BuildMultidropRead(tx, "05", "0100", "0300")),
-              S("05DRR,04,0017,0009,0100,0300"));
+    EXPECT_EQ(str(BuildMultidropRead(tx, "05", "0100", "0300")), S("05DRR,04,0017,0009,0100,0300"));
     EXPECT_EQ(str(BuildModeWrite(tx, 1, 2)), S("01DWS,01,0100,0002"));
     EXPECT_EQ(str(BuildRunStopWrite(tx, 1, 1)), S("01DWS,01,0101,0001"));
     EXPECT_EQ(str(BuildSvNumberWrite(tx, 1, 3)), S("01DWS,01,0300,0003"));
@@ -74,12 +75,10 @@ struct HexCase {
 
 TEST(FieldConversion, HexFieldsConvertOrFail) {
     const HexCase cases[] = {
-        {"0000", true, 0, 0},          {"0064", true, 100, 100},
-        {"7FFF", true, 32767, 32767},  {"8000", true, -32768, 32768},
-        {"FFFF", true, -1, 65535},     {"FF38", true, -200, 65336},
-        {"00ff", false, 0, 0},         {"00 1", false, 0, 0},
-        {"123", false, 0, 0},          {"12345", false, 0, 0},
-        {"", false, 0, 0},             {"G000", false, 0, 0},
+        {"0000", true, 0, 0},          {"0064", true, 100, 100},  {"7FFF", true, 32767, 32767},
+        {"8000", true, -32768, 32768}, {"FFFF", true, -1, 65535}, {"FF38", true, -200, 65336},
+        {"00ff", false, 0, 0},         {"00 1", false, 0, 0},     {"123", false, 0, 0},
+        {"12345", false, 0, 0},        {"", false, 0, 0},         {"G000", false, 0, 0},
     };
     for (const HexCase& c : cases) {
         int s = 12345, u = 12345;
@@ -97,19 +96,26 @@ TEST(ReplyClassification, RefusalIsCheckedBeforeSuccess) {
         const char* reply;
         int result;
     } cases[] = {
-        {"\x02" "01DRR,OK,0001\r\n", 1},
-        {"\x02" "01DRR,ER,0001\r\n", 2},
+        {"\x02"
+         "01DRR,OK,0001\r\n",
+         1},
+        {"\x02"
+         "01DRR,ER,0001\r\n",
+         2},
         {"OK then ER\r\n", 2},
         {"ER then OK\r\n", 2},
         {"01DRR,NG\r\n", 3},
         {"\n", 3},
         {"Ok ok oK\r\n", 3},
     };
-    for (const auto& c : cases) EXPECT_EQ(ClassifyReply(c.reply), c.result) << c.reply;
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyReply(c.reply), c.result) << c.reply;
 }
 
 TEST(ReplyField, FieldsStartThreeAfterTheFirstOkEveryFive) {
-    const std::string reply = "\x02" "01DRR,OK,0064,FF38,ABCD\r\n";
+    const std::string reply =
+        "\x02"
+        "01DRR,OK,0064,FF38,ABCD\r\n";
     EXPECT_EQ(ReplyField(reply, 0), "0064");
     EXPECT_EQ(ReplyField(reply, 1), "FF38");
     EXPECT_EQ(ReplyField(reply, 2), "ABCD");

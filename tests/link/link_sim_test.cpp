@@ -17,12 +17,11 @@ using namespace std::chrono_literals;
 namespace {
 
 class LinkSimTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("tk-linksim-" + std::string(::testing::UnitTest::GetInstance()
-                                               ->current_test_info()
-                                               ->name()));
+              ("tk-linksim-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         SetStartupDir(dir.string());
@@ -67,14 +66,10 @@ struct IdentityCase {
 
 TEST_F(LinkSimTest, EveryDrAndGmModelIdentifiesItself) {
     const IdentityCase cases[] = {
-        {"RE9", 0, 0x33, {0x101, 0x33, 0x0001, 1}},
-        {"RO7", 1, 0x53, {0x102, 0x8053, 0x800F, 2}},
-        {"DR3", 0, 0x31, {0x104, 0x31, 0x0000, 4}},
-        {"DR2", 1, 0x31, {0x108, 0x8031, 0x8000, 4}},
-        {"RI9", 6, 0x7F, {0x201, 0x807F, 0x0627, 5}},
-        {"GM7", 1, 0x0B, {0x202, 0x0B, 0x0116, 6}},
-        {"GM4", 1, 0x18, {0x210, 0x18, 0x0102, 7}},
-        {"GM3", 0, 0x60, {0x204, 0x60, 0x0003, 8}},
+        {"RE9", 0, 0x33, {0x101, 0x33, 0x0001, 1}},   {"RO7", 1, 0x53, {0x102, 0x8053, 0x800F, 2}},
+        {"DR3", 0, 0x31, {0x104, 0x31, 0x0000, 4}},   {"DR2", 1, 0x31, {0x108, 0x8031, 0x8000, 4}},
+        {"RI9", 6, 0x7F, {0x201, 0x807F, 0x0627, 5}}, {"GM7", 1, 0x0B, {0x202, 0x0B, 0x0116, 6}},
+        {"GM4", 1, 0x18, {0x210, 0x18, 0x0102, 7}},   {"GM3", 0, 0x60, {0x204, 0x60, 0x0003, 8}},
         {"GM2", 2, 0x01, {0x208, 0x01, 0x0204, 8}},
     };
     int address = 1;
@@ -168,7 +163,8 @@ TEST_F(LinkSimTest, HighBitNoiseInsideAReplyIsDropped) {
     ASSERT_TRUE(simulator->AddController({6, "RE9", 0, 0x33}));
     simulator->AddFault({6, sim::Fault::HighBitBytes, "WHO", 0, 1});
     EXPECT_EQ(Exchange(BuildWho(link->TxFrame, 6)), 1);
-    for (const char* p = link->RxFrame; *p; ++p) EXPECT_GT(static_cast<signed char>(*p), 0);
+    for (const char* p = link->RxFrame; *p; ++p)
+        EXPECT_GT(static_cast<signed char>(*p), 0);
     ConnectedModel got;
     EXPECT_TRUE(DecodeIdentification(link->RxFrame, got)) << link->RxFrame;
 }

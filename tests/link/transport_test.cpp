@@ -1,3 +1,5 @@
+#include "link/transport.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -5,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "link/transport.h"
 #include "sio/memory_serial.h"
 
 using namespace std::chrono_literals;
@@ -15,7 +16,7 @@ using Chunk = sio::MemorySerialLibrary::Chunk;
 namespace {
 
 class TransportTest : public ::testing::Test {
-protected:
+  protected:
     TransportTest() : link(lib, settings, sink) { settings.TxDelay = 0; }
 
     void OpenOk() { ASSERT_EQ(link.OpenCommPort(), 1); }
@@ -161,7 +162,8 @@ TEST_F(TransportTest, HighBitBytesAreDroppedAndDoNotKeepAReplyAlive) {
     // A reply that goes on with only high-bit bytes ends 21 ticks after its last good byte.
     lib.SetResponder([](const std::string&) {
         std::vector<Chunk> chunks{{5ms, "01WHO,OK"}};
-        for (int i = 0; i < 20; ++i) chunks.push_back({50ms, "\x90"});
+        for (int i = 0; i < 20; ++i)
+            chunks.push_back({50ms, "\x90"});
         return chunks;
     });
     std::tie(result, elapsed) = SendAndReceive();
@@ -186,7 +188,8 @@ TEST_F(TransportTest, CompleteRepliesAreClassified) {
     const struct {
         const char* reply;
         int result;
-    } cases[] = {{"01DRR,OK\r\n", 1}, {"01DRR,ER\r\n", 2}, {"01DRR,ER,OK\r\n", 2}, {"01DRR\r\n", 3}};
+    } cases[] = {
+        {"01DRR,OK\r\n", 1}, {"01DRR,ER\r\n", 2}, {"01DRR,ER,OK\r\n", 2}, {"01DRR\r\n", 3}};
     for (const auto& c : cases) {
         const std::string text = c.reply;
         lib.SetResponder([text](const std::string&) { return std::vector<Chunk>{{2ms, text}}; });
@@ -216,7 +219,8 @@ TEST_F(TransportTest, ExchangeRepeatsUntilSuccessOrAttemptsAreUsedUp) {
     int calls = 0;
     lib.SetResponder([&](const std::string&) {
         ++calls;
-        if (calls == 1) return std::vector<Chunk>{{2ms, "01WHO,ER\r\n"}};
+        if (calls == 1)
+            return std::vector<Chunk>{{2ms, "01WHO,ER\r\n"}};
         return std::vector<Chunk>{{2ms, "01WHO,OK,X\r\n"}};
     });
     const int n = BuildWho(link.TxFrame, 1);
@@ -249,7 +253,9 @@ TEST_F(TransportTest, SendWritesTheFrameWithTheLinesRaisedAndDropsThemAfter) {
     EXPECT_FALSE(lib.Dtr());
     EXPECT_FALSE(lib.Rts());
     ASSERT_EQ(lib.Written().size(), 1u);
-    EXPECT_EQ(lib.Written()[0], "\x02" "05WHO\r\n");
+    EXPECT_EQ(lib.Written()[0],
+              "\x02"
+              "05WHO\r\n");
 }
 
 TEST_F(TransportTest, SendFailsOnAClosedPortAndOnStuckLinesWithinBounds) {

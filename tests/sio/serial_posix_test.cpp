@@ -16,12 +16,11 @@ using namespace std::chrono_literals;
 namespace {
 
 class PosixSerialTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("tk-sio-" + std::string(::testing::UnitTest::GetInstance()
-                                           ->current_test_info()
-                                           ->name()));
+              ("tk-sio-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         SetStartupDir(dir.string());
@@ -89,7 +88,11 @@ TEST_F(PosixSerialTest, PseudoTerminalKeepsModemLinesInSoftwareAndMovesBytes) {
         EXPECT_EQ(((*lib).*line)(0, 'X'), sio::kRangeError);
     }
 
-    EXPECT_EQ(lib->Write(0, "\x02" "01WHO\r\n", 8), 8);
+    EXPECT_EQ(lib->Write(0,
+                         "\x02"
+                         "01WHO\r\n",
+                         8),
+              8);
     char buf[16] = {};
     ASSERT_EQ(read(master, buf, sizeof buf), 8);
 
@@ -101,7 +104,8 @@ TEST_F(PosixSerialTest, PseudoTerminalKeepsModemLinesInSoftwareAndMovesBytes) {
 
     ASSERT_EQ(write(master, "OK\xFF", 3), 3);
     EXPECT_EQ(lib->WaitForByte(0, 1000), 1);
-    for (int i = 0; i < 100 && lib->Waiting(0) < 3; ++i) usleep(1000);
+    for (int i = 0; i < 100 && lib->Waiting(0) < 3; ++i)
+        usleep(1000);
     EXPECT_EQ(lib->Waiting(0), 3);
     EXPECT_EQ(lib->TakeByte(0), 'O');
     EXPECT_EQ(lib->ClearRx(0), 0);

@@ -12,10 +12,13 @@ MessageRecorder::MessageRecorder() {
     });
 }
 
-MessageRecorder::~MessageRecorder() { ui::SetMessageHook({}); }
+MessageRecorder::~MessageRecorder() {
+    ui::SetMessageHook({});
+}
 
 std::vector<QString> MessageRecorder::Summary() const {
     std::vector<QString> out;
-    for (const auto& b : boxes_) out.push_back(b.title + "|" + b.text);
+    for (const auto& b : boxes_)
+        out.push_back(b.title + "|" + b.text);
     return out;
 }

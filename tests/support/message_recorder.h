@@ -8,7 +8,7 @@
 #include "ui/message_box.h"
 
 class MessageRecorder {
-public:
+  public:
     // Installs itself as the message hook; every box is recorded and answered with the next
     // queued answer (Yes for questions and Ok otherwise when the queue is empty).
     MessageRecorder();
@@ -22,7 +22,7 @@ public:
     std::vector<QString> Summary() const;
     void Clear() { boxes_.clear(); }
 
-private:
+  private:
     std::vector<ui::MessageRequest> boxes_;
     std::deque<ui::Answer> answers_;
 };
