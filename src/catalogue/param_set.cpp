@@ -88,9 +88,10 @@ bool ParseScaled(std::string_view text, int decimals, std::int32_t& value) {
         scale = 1000.0;
     double scaled = x * scale;
     // Truncate toward zero, but not below what the text says: 0.29 x 100 is 28.999999999999996
-    // in binary floating point and must give 29, not 28.
+    // in binary floating point and must give 29, not 28. Only such rounding noise (a few units
+    // in the last place) is snapped; a text like 1.9999999 with 3 decimals still gives 1999.
     const double nearest = std::round(scaled);
-    if (std::fabs(scaled - nearest) < 1e-7 * std::max(1.0, std::fabs(scaled)))
+    if (std::fabs(scaled - nearest) < 1e-12 * std::max(1.0, std::fabs(scaled)))
         scaled = nearest;
     scaled = std::trunc(scaled);
     if (scaled > std::numeric_limits<std::int32_t>::max() ||

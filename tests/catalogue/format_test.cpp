@@ -25,6 +25,7 @@ TEST(ParseScaled, ZeroOnlyFromAZeroText) {
 }
 
 TEST(ParseScaled, ScalesByTheDecimalsAndTruncatesTowardZero) {
+    // clang-format off
     struct Case {
         const char* text;
         int decimals;
@@ -34,7 +35,10 @@ TEST(ParseScaled, ScalesByTheDecimalsAndTruncatesTowardZero) {
         {"-12.345", 1, -123}, {"137", 1, 1370},  {"-200", 0, -200},   {"5", 4, 5},
         {"0.29", 2, 29},      {"1.1", 1, 11},    {"4.35", 2, 435},    {"0.5", 0, 0},
         {"9999", 0, 9999},    {"12abc", 0, 12},  // read as far as it is a number
+        // Only floating-point noise is rounded away before truncating, never the text's digits.
+        {"1.9999999", 3, 1999}, {"1999.9999", 0, 1999}, {"-99.999999", 3, -99999},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::int32_t v = -1;
         EXPECT_TRUE(ParseScaled(c.text, c.decimals, v)) << c.text;
