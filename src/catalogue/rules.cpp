@@ -538,6 +538,13 @@ void OutputFollowUp(ParamSet& set) {
             case kOACT:
             case kCT:
             case kCTc:
+                // Recomputed whole: their rules also give the table limits and no decimals,
+                // whatever a loaded file carried.
+                e.low = t[i].low;
+                e.high = t[i].high;
+                e.decimals = 0;
+                OutputEntryRule(st, st, t, i, out, s.S, s.D);
+                break;
             case kHYS:
             case kPO:
             case kPOc:

@@ -214,8 +214,14 @@ TEST(OutputType, LimitsFollowTheOutputType) {
     ExpectEntry(s.store[kOLH], {1000, 0, 1050, 1, 1}, "OL-H h/c");
     ExpectEntry(s.store[kOLL], {1000, 0, 1050, 1, 1}, "OL-L h/c");
     ExpectEntry(s.store[k1P], {50, 0, 9999, 1, 1}, "1.P h/c");
+    // Entries 11-18 are recomputed whole, even from odd figures a loaded file carried.
+    for (int i : {kOACT, kCT, kCTc})
+        s.store[i] = {7, -9, 9, 3, 1, 1};
     s.store[kOUT].value = 2;
     OutputFollowUp(s);
+    ExpectEntry(s.store[kOACT], {0, 0, 0, 0, 1}, "O.ACT single");
+    ExpectEntry(s.store[kCT], {30, 1, 1000, 0, 0}, "CT single");
+    ExpectEntry(s.store[kCTc], {30, 1, 1000, 0, 0}, "CTc single");
     ExpectEntry(s.store[kPO], {0, -50, 1050, 1, 1}, "PO single");
     ExpectEntry(s.store[kOLH], {1000, 1, 1050, 1, 1}, "OL-H single");
     ExpectEntry(s.store[kOLL], {0, -50, 999, 1, 1}, "OL-L single");
