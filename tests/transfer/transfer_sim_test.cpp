@@ -303,6 +303,88 @@ TEST_F(TransferSimTest, UploadOfAChangedGm7TakesItsValuesAndDerivesTheLinearRang
                                   "UpLoad Parameter in LEVEL 1-1"}));
 }
 
+// The limits and activity an upload derives from what it has read: the range of a
+// thermocouple in the uploaded unit, a changed output type, the alarm types and the
+// retransmission source. The values themselves are always the controller's.
+TEST_F(TransferSimTest, UploadDerivesLimitsFromTheUploadedRangeUnitOutputAlarmsAndRetransmission) {
+    struct Field {
+        int index;
+        int ParamEntry::*field;
+        int expected;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> registers;  // descriptor index, value
+        InputRange range;                            // high, low, decimals expected
+        std::vector<Field> fields;
+    };
+    constexpr auto low = &ParamEntry::low;
+    constexpr auto high = &ParamEntry::high;
+    constexpr auto decimals = &ParamEntry::decimals;
+    constexpr auto active = &ParamEntry::active;
+    const Case cases[] = {
+        {"K in Fahrenheit with a narrower range",
+         {{kINP, 1}, {kUNIT, 1}, {kFRH, 2000}, {kFRL, 0}, {kDPP, 0}},
+         {2000, 0, 0},
+         // The input limits are those of the Fahrenheit columns; the set values follow the
+         // uploaded range, not the full sensor range.
+         {{kFRH, low, -300}, {kFRH, high, 2500}, {kSV1, low, 0}, {kSV1, high, 2000}}},
+        {"K with decimals in Celsius (unit unchanged)",
+         {{kINP, 2}, {kUNIT, 0}, {kFRH, 5000}, {kFRL, -1000}, {kDPP, 1}},
+         {5000, -1000, 1},
+         {{kFRH, low, -1999},
+          {kFRH, high, 9999},
+          {kFRH, decimals, 1},
+          {kSV1, low, -1000},
+          {kSV1, high, 5000},
+          {kSV1, decimals, 1}}},
+        {"on/off output instead of the rebuilt relay output",
+         {{kOUT, 0}},
+         {1370, -200, 0},
+         {{k1P, active, 0}, {kARW, active, 0}, {kHYS, active, 1}, {kHYS, high, 1570}}},
+        {"heater break alarm, deviation alarm, retransmission off the range",
+         {{kA1TY, 21}, {kA2TY, 3}, {kRET, 2}},
+         {1370, -200, 0},
+         {{kA1DB, active, 0},
+          {kAL1, active, 0},
+          {kAL2, active, 1},
+          {kAL2, low, -1570},
+          {kAL2, high, 1570},
+          {kRETH, active, 0},
+          {kRETL, active, 0}}},
+        {"retransmission of the measured value follows the uploaded range",
+         {{kFRH, 800}, {kFRL, 100}, {kRET, 1}},
+         {800, 100, 0},
+         {{kRETH, active, 1}, {kRETH, high, 800}, {kRETL, low, 100}}},
+    };
+    int address = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A RO7 with retransmission, heating type.
+        const ConnectedModel id = AddController(address, "RO7", 0, 0x11);
+        for (const auto& [index, value] : c.registers)
+            simulator->SetRegister(address, RegisterOf(id.modelWord, index), value);
+        ParamSet set;
+        RecordingProgressSink progress;
+        RecordingMessageSink messages;
+        ASSERT_EQ(UploadParameters(*link, set, address, progress, messages), 1);
+        // A DR controller is read whole.
+        for (int i = 0; i < kParamCount; ++i) {
+            EXPECT_EQ(set.store[i].value,
+                      simulator->Register(address, RegisterOf(set.ModelWord, i)))
+                << "index " << i;
+        }
+        EXPECT_EQ(set.ActiveRange.high, c.range.high);
+        EXPECT_EQ(set.ActiveRange.low, c.range.low);
+        EXPECT_EQ(set.ActiveRange.decimals, c.range.decimals);
+        for (const Field& f : c.fields) {
+            ASSERT_EQ(set.store[f.index].present, 1) << "index " << f.index;
+            EXPECT_EQ(set.store[f.index].*f.field, f.expected) << "index " << f.index;
+        }
+        ++address;
+    }
+}
+
 TEST_F(TransferSimTest, RefusedLevel22LeavesThePreviousSetExactlyAsItWas) {
     AddController(6, "GM7", 1, 0x0B);
     simulator->AddFault({6, sim::Fault::Refuse, "DRR", 104, -1});
