@@ -109,6 +109,66 @@ TEST_F(TransferSimTest, DownloadOfAFreshSetWritesEveryPresentRegisterAndNothingE
     }
 }
 
+// The register numbers of one DWR request, in request order.
+std::vector<int> WrittenRegisters(const std::string& request) {
+    std::vector<int> out;
+    // "aaDWR,nn" then ",rrrr,vvvv" per register.
+    for (std::size_t at = 8; at + 10 <= request.size(); at += 10)
+        out.push_back(std::stoi(request.substr(at + 1, 4)));
+    return out;
+}
+
+TEST_F(TransferSimTest, DownloadWritesEachGroupInItsBatchesInOrder) {
+    struct Batch {
+        int first;
+        int last;
+    };
+    // INP alone (then the pause); OUT alone; RET alone between the alarms and its range.
+    const Batch batches[] = {{0, 0},   {1, 3},   {4, 6},   {7, 9},   {10, 10}, {11, 24}, {25, 27},
+                             {28, 37}, {38, 38}, {39, 40}, {46, 73}, {41, 45}, {74, 77}, {78, 103}};
+    struct Case {
+        const char* model;
+        int typeCode;
+        unsigned bits;
+    };
+    const Case cases[] = {{"RO7", 1, 0x53}, {"RE9", 0, 0x7F}, {"RI9", 6, 0x7F}, {"GM4", 1, 0x18}};
+    int address = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        const ParamSet set = FreshSetFor(AddController(address, c.model, c.typeCode, c.bits));
+        const bool gm = SeriesOf(set.ModelWord) == kSeriesGM;
+        std::vector<std::vector<int>> expected;
+        for (const Batch& b : batches) {
+            if (gm && (b.first == kOUT || b.first == 78))
+                continue;
+            std::vector<int> regs;
+            for (int i = b.first; i <= b.last; ++i) {
+                if (set.store[i].present)
+                    regs.push_back(RegisterOf(set.ModelWord, i));
+            }
+            if (!regs.empty())
+                expected.push_back(regs);
+        }
+        RecordingProgressSink progress;
+        RecordingMessageSink messages;
+        const int groups = gm ? kAllGroups & ~kGroupLevel12 : kAllGroups;
+        ASSERT_EQ(DownloadParameters(*link, set, address, groups, progress, messages, kShortPause),
+                  1);
+        std::vector<std::vector<int>> written;
+        for (const std::string& w : RequestsOf(address, "DWR"))
+            written.push_back(WrittenRegisters(w));
+        EXPECT_EQ(written, expected);
+        std::vector<std::string> texts = {"Reading Model Type", "DownLoad Parameter in LEVEL 3",
+                                          "DownLoad Parameter in LEVEL 2-1",
+                                          "DownLoad Parameter in LEVEL 2-2",
+                                          "DownLoad Parameter in LEVEL 1-1"};
+        if (!gm)
+            texts.push_back("DownLoad Parameter in LEVEL 1-2");
+        EXPECT_EQ(progress.texts, texts);
+        ++address;
+    }
+}
+
 TEST_F(TransferSimTest, DownloadStopsBeforeAnyWriteWhenModelOrOptionsDiffer) {
     struct Case {
         const char* setModel;
