@@ -157,6 +157,38 @@ TEST(Presence, CoolingParametersOnlyWithTheHcBit) {
     }
 }
 
+TEST(Presence, OptionBitsMeanDifferentThingsPerSeries) {
+    struct Case {
+        int model, options, index;
+        bool present;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // GM: 0x08 is AL1, 0x10 AL2; alarm 2 needs AL2 alone, and GM has no alarm 3.
+        {RI9, 0x08, kA1TY, true},  {RI9, 0x10, kA1TY, false}, {RI9, 0x08, kA2TY, false},
+        {GM4, 0x10, kA2TY, true},  {GM4, 0x10, kA2DB, true},  {RI9, 0x08, kAL2, false},
+        {RI9, 0xFF, kA3TY, false}, {RE9, 0x00, kA1TY, true},
+        // GM heater break: HB1 only (0x08 is AL1 there), on 9, 7 and 4; no second heater break.
+        {GM7, 0x04, kHBA1, true},  {GM4, 0x08, kH1DB, false}, {GM3, 0x04, kHBA1, false},
+        {RI9, 0xFF, kHBA2, false}, {RE9, 0x08, kHBA1, true},
+        // DI.S: DR needs DI (0x20); GM either DI1 or DI2.
+        {RE9, 0x40, kDIS, false},  {RE9, 0x20, kDIS, true},   {GM2, 0x40, kDIS, true},
+        {GM2, 0x20, kDIS, true},   {ZI100, 0xFF, kDIS, false},
+        // Retransmission needs RET (0x01) in every series.
+        {RO7, 0x10, kRET, false},  {RO7, 0x11, kRETL, true},  {GM3, 0x01, kRETH, true},
+        {ZI100, 0x08, kRET, false},
+        // VS: ZONE, SV.NO, SV2 and the second PID set are absent; FUZY and SV1 only on ZI100.
+        {ZI100, 0x09, kZONE, false}, {ZI100, 0x09, kSVNO, false}, {ZI100, 0x09, kSV2, false},
+        {ZI100, 0x8009, 56, false},  {ZI100, 0x09, kFUZY, true},  {DE100, 0x09, kFUZY, false},
+        {DE100, 0x09, kINP, true},   {DE100, 0x09, kBOUT, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(Present(c.model, c.options, c.index), c.present)
+            << std::hex << c.model << " options " << c.options << std::dec << " index " << c.index;
+    }
+}
+
 TEST(Presence, NoSeriesNoParameter) {
     for (int i = 0; i < kParamCount; ++i)
         EXPECT_FALSE(Present(0x000, 0xFFFF, i));
