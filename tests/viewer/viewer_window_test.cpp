@@ -136,8 +136,37 @@ TEST(ViewerWindow, RefusedOrCancelledOpenKeepsTheLoadedRecording) {
           kCouldNot}},
     };
     Viewer v;
+    {
+        // Refused while nothing is open: the items stay grey and the title plain.
+        WriteBytes(v.File("first.hds"), fixtures::SingleHeader(1));
+        WriteBytes(v.File("first.GRS"), fixtures::Samples(2));
+        MessageRecorder recorder;
+        v.Open(v.File("first.GRS"), GraphKind::Single);
+        EXPECT_EQ(recorder.Boxes().size(), 2u);
+        EXPECT_FALSE(v.Doc().Loaded());
+        EXPECT_FALSE(v.window->PrintAction()->isEnabled());
+        EXPECT_FALSE(v.window->SettingsAction()->isEnabled());
+        EXPECT_FALSE(v.window->ScrollToolAction()->isEnabled());
+        EXPECT_EQ(v.window->ScrollToolWindow(), nullptr);
+        EXPECT_EQ(v.window->windowTitle(), "TK Graph Viewer");
+    }
     v.Open(v.Single("good", 5), GraphKind::Single);
     const std::string good = v.Doc().Path();
+    // Settings changed by the user must survive a refused open.
+    auto& doc = const_cast<ViewerDocument&>(v.Doc());
+    ViewerSettings settings;
+    settings.title = "kept";
+    settings.gapFactor = 2;
+    for (std::size_t i = 0; i < 2; ++i) {
+        settings.shown[i] = true;
+        settings.frLow[i] = 0;
+        settings.frHigh[i] = 500;
+        settings.colours[i] = doc.Channels()[i].colour;
+    }
+    settings.shown[1] = false;
+    SilentMessageSink silent;
+    doc.ApplySettings(settings, silent);
+    const std::size_t points = doc.Points().Count();
     for (const Case& c : cases) {
         const std::string base = v.File(c.name);
         if (!c.header.empty())
@@ -148,8 +177,12 @@ TEST(ViewerWindow, RefusedOrCancelledOpenKeepsTheLoadedRecording) {
         EXPECT_EQ(recorder.Summary(), c.boxes) << c.why;
         EXPECT_EQ(v.Doc().Path(), good) << c.why;
         EXPECT_EQ(v.Doc().Total(), 5) << c.why;
-        EXPECT_EQ(v.Doc().Points().Count(), 5u) << c.why;
+        EXPECT_EQ(v.Doc().Points().Count(), points) << c.why;
         EXPECT_EQ(v.window->windowTitle(), "TK Graph Viewer : good.GRS") << c.why;
+        EXPECT_EQ(v.Doc().Title(), "kept") << c.why;
+        EXPECT_EQ(v.Doc().Range().gap, 2) << c.why;
+        EXPECT_EQ(v.Doc().Channels()[0].frHigh, 500) << c.why;
+        EXPECT_FALSE(v.Doc().Channels()[1].shown) << c.why;
     }
     MessageRecorder recorder;
     v.Open("", GraphKind::Trend);  // the user cancels the open dialog
