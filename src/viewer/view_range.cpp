@@ -130,7 +130,15 @@ std::optional<std::int32_t> ParseScaleText(const std::string& text, int dot) {
         text != "0.0000")
         return std::nullopt;
     static const double kPowers[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
-    const double scaled = std::trunc(value * kPowers[std::clamp(dot, 0, 4)]);
+    double scaled = value * kPowers[std::clamp(dot, 0, 4)];
+    // Truncate toward zero, but not below what the text says: 0.29 x 100 is
+    // 28.999999999999996 in binary floating point and must give 29, or a scale shown as
+    // "0.29" would shrink each time the dialog is confirmed. Only such rounding noise is
+    // snapped; a text with more decimals than the dot position is still cut.
+    const double nearest = std::round(scaled);
+    if (std::fabs(scaled - nearest) < 1e-12 * std::max(1.0, std::fabs(scaled)))
+        scaled = nearest;
+    scaled = std::trunc(scaled);
     // A value that an integer cannot hold would be undefined to convert: refuse it.
     if (!std::isfinite(scaled) || scaled < std::numeric_limits<std::int32_t>::min() ||
         scaled > std::numeric_limits<std::int32_t>::max())

@@ -130,6 +130,11 @@ TEST(ScaleText, ZeroOnlyAsWrittenZeroAndTruncatedTowardZero) {
         {" 7", 0, 7},
         {"+3.5", 1, 35},
         {"1.2345", 4, 12345},
+        {"0.29", 2, 29},
+        {"-2.01", 2, -201},
+        {"1.001", 3, 1001},
+        {"0.0003", 4, 3},
+        {"1.9999999", 3, 1999},
         {"1e3", 0, 1000},
         {"9999999999", 0, std::nullopt},
         {"999999", 4, std::nullopt},
@@ -139,6 +144,13 @@ TEST(ScaleText, ZeroOnlyAsWrittenZeroAndTruncatedTowardZero) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseScaleText(c.text, c.dot), c.value) << c.text;
+}
+
+TEST(ScaleText, AShownScaleReadsBackUnchanged) {
+    // Confirming the settings dialog without edits must keep every scale as it was.
+    for (int dot = 0; dot <= 4; ++dot)
+        for (std::int32_t v = -30000; v <= 30000; ++v)
+            ASSERT_EQ(ParseScaleText(FormatScaleText(v, dot), dot), v) << v << " dot " << dot;
 }
 
 TEST(ScaleText, ShownWithTheDotPositionsDecimals) {
