@@ -118,7 +118,9 @@ std::optional<std::int32_t> ParseScaleText(const std::string& text, int dot) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
         ++i;
-    if (i < text.size() && text[i] == '+')
+    // One sign only: after a '+' another sign means the text is not a number.
+    if (i < text.size() && text[i] == '+' &&
+        !(i + 1 < text.size() && (text[i + 1] == '-' || text[i + 1] == '+')))
         ++i;
     double value = 0.0;
     const char* begin = text.data() + i;

@@ -129,6 +129,7 @@ TEST(ScaleText, ZeroOnlyAsWrittenZeroAndTruncatedTowardZero) {
         {"12abc", 0, 12},
         {" 7", 0, 7},
         {"+3.5", 1, 35},
+        {"+-5", 0, std::nullopt},
         {"1.2345", 4, 12345},
         {"0.29", 2, 29},
         {"-2.01", 2, -201},
