@@ -246,6 +246,57 @@ TEST_F(WizardTest, TransferDialogFromTheMenuCannotChooseDownload) {
     EXPECT_TRUE(recorder.Boxes().empty());
 }
 
+// The transfer dialog as the wizard opens it: Download only from the function selection, and
+// no program group for a GM set there.
+TEST_F(WizardTest, TransferDialogOfTheWizardFollowsItsPlaceAndTheSeries) {
+    struct Case {
+        const char* what;
+        int series;  // 0: opened from the series selection
+        int model;
+        bool download;
+        bool programGroup;
+    };
+    const Case cases[] = {
+        {"series selection", 0, 0, false, false},
+        {"function selection, DR set", kSeriesDR, kModel9, true, true},
+        {"function selection, GM set", kSeriesGM, kModel7, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool downloadEnabled = !c.download;
+        bool programEnabled = !c.programGroup;
+        bool programChecked = !c.programGroup;
+        auto inspect = [&](QWidget* w) {
+            auto* download = w->findChild<QRadioButton*>("Download");
+            downloadEnabled = download->isEnabled();
+            if (downloadEnabled)
+                download->click();
+            auto* program = w->findChild<QCheckBox*>("ProgramGroup");
+            programEnabled = program->isEnabled();
+            programChecked = program->isChecked();
+            ModalScript::ClickLater(w, "Cancel");
+        };
+        ModalScript script;
+        if (c.series == 0) {
+            script.Click("SelectModel", "UploadParameter")
+                .On("UpDownLoadDlg", inspect)
+                .Click("SelectModel", "Cancel");
+            RunWizard(kStepSeries, script);
+        } else {
+            ChooseSeries(State().params, c.series);
+            ASSERT_TRUE(ChooseModel(State().params, c.model));
+            script.Click("SelectParaGroup", "UploadDownload")
+                .On("UpDownLoadDlg", inspect)
+                .Click("SelectParaGroup", "Cancel");
+            RunWizard(kStepSelectFunction, script);
+        }
+        EXPECT_EQ(downloadEnabled, c.download);
+        EXPECT_EQ(programEnabled, c.programGroup);
+        EXPECT_EQ(programChecked, c.programGroup);
+    }
+    EXPECT_TRUE(recorder.Boxes().empty());
+}
+
 TEST_F(WizardTest, AddressOutsideOneToNinetyNineKeepsTheDialogOpen) {
     struct Case {
         const char* typed;
