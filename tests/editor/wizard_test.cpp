@@ -117,6 +117,63 @@ TEST_F(WizardTest, BackFromAGmSetReturnsToTheGmModelDialogWithNoModelBit) {
     EXPECT_EQ(State().params.ModelWord, 0);
 }
 
+// Back from the function selection opens the model dialog of the set's series (with only the
+// series bit set); Back there returns to the series selection, clearing the model (and, for
+// DR, the options).
+TEST_F(WizardTest, BackLeadsToTheModelDialogOfTheSeriesAndThenToTheSeriesSelection) {
+    struct Case {
+        int series;  // 0: no model chosen
+        int model;
+        const char* modelDialog;  // "objectName|title"; empty: straight to the series selection
+        bool clearsOptions;
+    };
+    const Case cases[] = {
+        {kSeriesDR, kModel9, "DRModelSel|DR Series Model Selection", true},
+        {kSeriesGM, kModel4, "GMModelSel|GM Series Model Selection", false},
+        {kSeriesVS, kModelZI100, "VSModelSel|ZI100 Series Model Section", false},
+        {0, 0, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modelDialog);
+        ParamSet& set = State().params;
+        set = ParamSet{};
+        if (c.series != 0) {
+            ChooseSeries(set, c.series);
+            ASSERT_TRUE(ChooseModel(set, c.model));
+        }
+        set.OptionWord = 0x33;
+        const QString dialog = QString(c.modelDialog).section('|', 0, 0);
+        int wordInModelDialog = -1;
+        int wordAfterBack = -1;
+        int optionsAfterBack = -1;
+        ModalScript script;
+        script.Click("SelectParaGroup", "Back");
+        if (!dialog.isEmpty()) {
+            script.On(dialog, [&](QWidget* w) {
+                wordInModelDialog = set.ModelWord;
+                ModalScript::ClickLater(w, "Back");
+            });
+        }
+        script.On("SelectModel", [&](QWidget* w) {
+            wordAfterBack = set.ModelWord;
+            optionsAfterBack = set.OptionWord;
+            ModalScript::ClickLater(w, "Cancel");
+        });
+        RunWizard(kStepSelectFunction, script);
+        std::vector<QString> seen(script.Seen().begin() + 1, script.Seen().end());
+        std::vector<QString> expected;
+        if (!dialog.isEmpty())
+            expected.push_back(c.modelDialog);
+        expected.push_back("SelectModel|Series Selection");
+        EXPECT_EQ(seen, expected);
+        if (!dialog.isEmpty()) {
+            EXPECT_EQ(wordInModelDialog, c.series);
+        }
+        EXPECT_EQ(wordAfterBack, 0);
+        EXPECT_EQ(optionsAfterBack, c.clearsOptions ? 0 : 0x33);
+    }
+}
+
 TEST_F(WizardTest, EscapeAndCancelEndTheWizardFromEveryDialog) {
     const std::vector<std::vector<QString>> walks = {
         {"SelectModel"},
