@@ -2,6 +2,8 @@
 // fields each, little-endian.
 #include "catalogue/param_file.h"
 
+#include <algorithm>
+
 #include "base/files.h"
 #include "catalogue/models.h"
 #include "catalogue/rules.h"
@@ -48,21 +50,31 @@ Bytes ParamFileImage(const ParamSet& set) {
     return image;
 }
 
+namespace {
+
+// A controller register holds a 16-bit word, so a range read from a file is kept within that;
+// a damaged file with extreme values then cannot overflow the span arithmetic of the rules.
+std::int32_t RegisterWordRange(std::int32_t v) {
+    return std::clamp<std::int32_t>(v, -32768, 32767);
+}
+
+}  // namespace
+
 void ReestablishDerivedState(ParamSet& set) {
     const ParamStore& st = set.store;
     set.InputType = st[kINP].value;
     InputRange& r = set.ActiveRange;
-    r.decimals = st[kDPP].value;
+    r.decimals = std::clamp<std::int32_t>(st[kDPP].value, 0, 3);
     if (IsLinearInput(set.InputType)) {
-        r.high = st[kSLH].value;
-        r.low = st[kSLL].value;
+        r.high = RegisterWordRange(st[kSLH].value);
+        r.low = RegisterWordRange(st[kSLL].value);
         const SensorRow& row = SensorRowOf(set.InputType);
         r.rawLow = row.v[0];
         r.rawHigh = row.v[1];
         r.rawDecimals = row.v[4];
     } else {
-        r.high = st[kFRH].value;
-        r.low = st[kFRL].value;
+        r.high = RegisterWordRange(st[kFRH].value);
+        r.low = RegisterWordRange(st[kFRL].value);
     }
     set.ModelName = ModelNameOf(set.ModelIndex);
 }

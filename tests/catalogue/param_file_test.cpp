@@ -175,6 +175,23 @@ TEST_F(ParamFileTest, LoadReestablishesTheRangeOfALinearInput) {
     EXPECT_EQ(s.ActiveRange, (InputRange{2500, -100, 2, 1000, 0, 2}));
 }
 
+TEST_F(ParamFileTest, DamagedRangeIsKeptWithinARegisterWord) {
+    ParamSet bad = FreshRE9();
+    bad.store[kFRH].value = 2147483647;
+    bad.store[kFRL].value = -2147483647 - 1;
+    bad.store[kDPP].value = 99;
+    ASSERT_TRUE(SaveParamFile(bad, Path("bad.par")));
+    ParamSet s;
+    ASSERT_TRUE(LoadParamFile(s, Path("bad.par")));
+    EXPECT_EQ(s.store[kFRH].value, 2147483647);  // the entries are taken as stored
+    EXPECT_EQ(s.ActiveRange.high, 32767);
+    EXPECT_EQ(s.ActiveRange.low, -32768);
+    EXPECT_EQ(s.ActiveRange.decimals, 3);
+    // The follow-ups now work on a span that fits.
+    RangeFollowUp(s, 5);
+    EXPECT_EQ(s.store[kBIAS].high, 65535);
+}
+
 TEST_F(ParamFileTest, FailedSaveLeavesTheOldFileIntact) {
     const ParamSet first = FreshRE9();
     ASSERT_TRUE(SaveParamFile(first, Path("keep.par")));
