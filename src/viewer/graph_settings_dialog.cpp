@@ -1,5 +1,7 @@
 #include "viewer/graph_settings_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -190,7 +192,11 @@ void GraphSettingsDialog::Fill() {
     term_->setText(QString(termFormat)
                        .arg(Q(sum.startDate), Q(sum.startTime), Q(sum.endDate), Q(sum.endTime)));
     gapSampling_->setText(QString::number(doc_.SamplingSeconds()));
-    gapFactor_->setText(QString::number(doc_.Range().gap));
+    // Display Whole Data can give a read gap of more than three digits; the field then takes
+    // all of them, so that OK with Display Whole Data turned off does not cut the gap short.
+    const QString gapText = QString::number(doc_.Range().gap);
+    gapFactor_->setMaxLength(std::max(3, static_cast<int>(gapText.size())));
+    gapFactor_->setText(gapText);
     gapResult_->setText(QString::number(std::int64_t(doc_.SamplingSeconds()) * doc_.Range().gap));
 
     const auto& channels = doc_.Channels();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <filesystem>
 #include <random>
 
 #include "graphdata/graph_fixtures.h"
@@ -351,6 +352,29 @@ TEST(GraphSettingsDialog, DisplayWholeDataSqueezesTheRecordingIntoOneScreen) {
     EXPECT_EQ(doc.Range().end, 1402);
     EXPECT_EQ(doc.Points().Count(), 500u);
     EXPECT_EQ(doc.Points().Snapshot().back().time, "10:16:38");  // sample 998
+}
+
+TEST(GraphSettingsDialog, ALongWholeDataGapSurvivesTurningWholeDataOff) {
+    Viewer v;
+    // 800,000 samples (a sparse file: only the size matters here) give a gap of four digits.
+    const std::string path = v.Single("long", 0);
+    std::filesystem::resize_file(path, 800000u * 60u);
+    v.Open(path, GraphKind::Single);
+    auto& doc = const_cast<ViewerDocument&>(v.Doc());
+    {
+        GraphSettingsDialog dialog(doc, v.window.get());
+        dialog.findChild<QCheckBox*>("wholeData")->setChecked(true);
+        dialog.accept();
+    }
+    const int gap = doc.Range().gap;
+    ASSERT_GT(gap, 999);
+    GraphSettingsDialog dialog(doc, v.window.get());
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("gapFactor")->text(), QString::number(gap));
+    dialog.findChild<QCheckBox*>("wholeData")->setChecked(false);
+    MessageRecorder recorder;
+    dialog.accept();
+    EXPECT_TRUE(recorder.Boxes().empty());
+    EXPECT_EQ(doc.Range().gap, gap);
 }
 
 TEST(ScrollTool, BarRequestsMoveTheViewAndTheBox) {
