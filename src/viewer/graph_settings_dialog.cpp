@@ -1,7 +1,5 @@
 #include "viewer/graph_settings_dialog.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -12,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "graphdata/unit_table.h"
 #include "ui/message_box.h"
