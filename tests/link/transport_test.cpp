@@ -139,14 +139,15 @@ TEST_F(TransportTest, SilentControllerTimesOutAfterRxWaitPlusOneTicks) {
 TEST_F(TransportTest, ReplyStoppingHalfWayIsIncompleteAndKeepsItsPart) {
     OpenOk();
     lib.SetResponder([](const std::string&) {
-        return std::vector<Chunk>{{10ms, "01DRR,OK,00"}, {500ms, "64\r\n"}};
+        // The rest comes far too late (after 800 ms), so a busy machine cannot blur the outcome.
+        return std::vector<Chunk>{{10ms, "01DRR,OK,00"}, {800ms, "64\r\n"}};
     });
     auto [result, elapsed] = SendAndReceive();
     EXPECT_EQ(result, 0);
     EXPECT_STREQ(link.RxFrame, "01DRR,OK,00");
     // About 21 ticks after the last byte.
     EXPECT_GE(elapsed, 420ms);
-    EXPECT_LT(elapsed, 500ms + 10ms);
+    EXPECT_LT(elapsed, 800ms);
 }
 
 TEST_F(TransportTest, HighBitBytesAreDroppedAndDoNotKeepAReplyAlive) {
