@@ -12,6 +12,7 @@
 #include "base/messages.h"
 #include "catalogue/models.h"
 #include "catalogue/rules.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,18 +20,6 @@ namespace {
 
 class ParamFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir =
-            fs::temp_directory_path() /
-            ("tk_param_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
     std::string Path(const char* name) const { return (dir / name).string(); }
 
     static ParamSet FreshRE9() {
@@ -45,7 +34,8 @@ class ParamFileTest : public ::testing::Test {
                 static_cast<std::streamsize>(bytes.size()));
     }
 
-    fs::path dir;
+    ScratchDir scratch;
+    fs::path dir = scratch.Path();
 };
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <filesystem>
-#include <random>
 
 #include "base/files.h"
 #include "catalogue/models.h"
@@ -18,6 +17,7 @@
 #include "shell/main_window.h"
 #include "sio/memory_serial.h"
 #include "support/message_recorder.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -26,9 +26,6 @@ namespace {
 class WizardTest : public testing::Test {
   protected:
     void SetUp() override {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("tk-wizard-" + std::to_string(rd()));
-        fs::create_directories(dir_);
         SetStartupDir(dir_.string());
         MainWindow::Options options;
         options.serial = std::make_unique<sio::MemorySerialLibrary>();
@@ -40,8 +37,6 @@ class WizardTest : public testing::Test {
     void TearDown() override {
         SetFileDialogHook({});
         window.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     std::string Dir() const { return dir_.string(); }
@@ -58,7 +53,8 @@ class WizardTest : public testing::Test {
     std::unique_ptr<MainWindow> window;
 
   private:
-    fs::path dir_;
+    ScratchDir scratch_;
+    fs::path dir_ = scratch_.Path();
 };
 
 bool ButtonEnabled(QWidget* dialog, const char* name) {

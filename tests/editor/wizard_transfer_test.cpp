@@ -15,6 +15,7 @@
 #include "editor/wizard.h"
 #include "modal_script.h"
 #include "shell/main_window.h"
+#include "support/scratch_dir.h"
 #include "transfer/download.h"
 
 namespace fs = std::filesystem;
@@ -31,11 +32,6 @@ struct Box {
 class WizardTransferTest : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tk-wizard-sim-" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         SetStartupDir(dir_.string());
         sim::SimulatorOptions options;
         options.tickMs = 0;
@@ -66,7 +62,6 @@ class WizardTransferTest : public testing::Test {
         ui::SetMessageHook({});
         SetDownloadInputTypePause(kInputTypePause);
         simulator->Stop();
-        fs::remove_all(dir_);
     }
 
     static ModalScript::Action TransferChoice(const char* address, bool download) {
@@ -90,7 +85,8 @@ class WizardTransferTest : public testing::Test {
     std::vector<Box> boxes;
 
   private:
-    fs::path dir_;
+    ScratchDir scratch_;
+    fs::path dir_ = scratch_.Path();
 };
 
 TEST_F(WizardTransferTest, UploadFromTheMenuThenDownloadFromSelectFunction) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "support/scratch_dir.h"
 
 namespace fixtures {
 
@@ -98,24 +99,6 @@ inline Bytes Samples(int count) {
 }
 
 // A fresh folder under the system's temporary folder, removed at the end of the test.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        static int serial = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("tkgraph_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using ::ScratchDir;
 
 }  // namespace fixtures

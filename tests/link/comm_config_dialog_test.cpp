@@ -11,6 +11,7 @@
 
 #include "base/files.h"
 #include "sio/memory_serial.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,15 +20,9 @@ namespace {
 class ComConfigDlgTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tk-comcfg-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         SetStartupDir(dir.string());
         LoadCommSettings(settings, dir.string());
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     template <typename T>
     T* Find(ComConfigDlg& dlg, const char* name) {
@@ -57,7 +52,8 @@ class ComConfigDlgTest : public ::testing::Test {
         return out;
     }
 
-    fs::path dir;
+    ScratchDir scratch;
+    fs::path dir = scratch.Path();
     CommSettings settings;
     sio::MemorySerialLibrary lib;
     RecordingMessageSink sink;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "base/files.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -13,17 +14,10 @@ namespace {
 
 class SettingsFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tk-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string File() const { return (dir / "VE485.dat").string(); }
 
-    fs::path dir;
+    ScratchDir scratch;
+    fs::path dir = scratch.Path();
 };
 
 std::vector<std::int32_t> Fields(const Bytes& b) {

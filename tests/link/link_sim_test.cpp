@@ -10,6 +10,7 @@
 #include "catalogue/models.h"
 #include "controller_sim.h"
 #include "link/transport.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -19,11 +20,6 @@ namespace {
 class LinkSimTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tk-linksim-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         SetStartupDir(dir.string());
         sim::SimulatorOptions options;
         options.tickMs = 0;
@@ -39,7 +35,6 @@ class LinkSimTest : public ::testing::Test {
     void TearDown() override {
         link.reset();
         simulator->Stop();
-        fs::remove_all(dir);
     }
 
     int Exchange(int length) {
@@ -47,7 +42,8 @@ class LinkSimTest : public ::testing::Test {
         return link->ReceiveFrame();
     }
 
-    fs::path dir;
+    ScratchDir scratch;
+    fs::path dir = scratch.Path();
     std::unique_ptr<sim::Simulator> simulator;
     CommSettings settings;
     RecordingMessageSink sink;

@@ -5,37 +5,20 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <filesystem>
-#include <random>
 
 #include "base/files.h"
 #include "editor/modal_script.h"
 #include "sio/memory_serial.h"
 #include "support/message_recorder.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("tk-shell-" + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string Path() const { return path_.string(); }
-
-  private:
-    fs::path path_;
-};
-
 class MainWindowTest : public testing::Test {
   protected:
-    void SetUp() override { SetStartupDir(folder.Path()); }
+    void SetUp() override { SetStartupDir(folder.Path().string()); }
 
     // A window over an in-memory serial line; `portOk` false makes opening the port fail.
     std::unique_ptr<MainWindow> MakeWindow(bool portOk = true) {
@@ -50,7 +33,7 @@ class MainWindowTest : public testing::Test {
 
     bool Enabled(const MainWindow& w, MenuItem item) { return w.Action(item)->isEnabled(); }
 
-    TempFolder folder;
+    ScratchDir folder;
     MessageRecorder recorder;
 };
 
@@ -63,9 +46,9 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolderCreatesFoldersAndSettingsAndRepo
          {"Monitor", "Trend", "TGraph", "SGraph", "DRSeries", "GMSeries", "VSSeries",
           "DRSeries/RE9", "DRSeries/RO7", "DRSeries/DR4", "DRSeries/DR23", "GMSeries/RI9",
           "GMSeries/GM7", "GMSeries/GM4", "GMSeries/GM23", "VSSeries/ZI100", "VSSeries/DE100"}) {
-        EXPECT_TRUE(fs::is_directory(fs::path(folder.Path()) / sub)) << sub;
+        EXPECT_TRUE(fs::is_directory(fs::path(folder.Path().string()) / sub)) << sub;
     }
-    const auto bytes = ReadFileBytes(JoinPath(folder.Path(), "VE485.dat"));
+    const auto bytes = ReadFileBytes(JoinPath(folder.Path().string(), "VE485.dat"));
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(bytes->size(), 28u);
     EXPECT_EQ(DecodeCommSettings(*bytes), CommSettings{});
@@ -92,10 +75,10 @@ TEST_F(MainWindowTest, ExistingSettingsAreReadAndLeftAsTheyAre) {
     stored.BaudCode = 4;
     stored.TxDelay = 30;
     const Bytes image = EncodeCommSettings(stored);
-    ASSERT_TRUE(WriteFileAtomically(JoinPath(folder.Path(), "VE485.dat"), image));
+    ASSERT_TRUE(WriteFileAtomically(JoinPath(folder.Path().string(), "VE485.dat"), image));
     auto window = MakeWindow();
     EXPECT_EQ(window->State().settings, stored);
-    EXPECT_EQ(ReadFileBytes(JoinPath(folder.Path(), "VE485.dat")), image);
+    EXPECT_EQ(ReadFileBytes(JoinPath(folder.Path().string(), "VE485.dat")), image);
     EXPECT_TRUE(window->State().link.PortOpen());
     EXPECT_TRUE(recorder.Boxes().empty());
 }

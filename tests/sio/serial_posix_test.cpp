@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "sio/serial.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -18,24 +19,17 @@ namespace {
 class PosixSerialTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tk-sio-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         SetStartupDir(dir.string());
         master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         grantpt(master);
         unlockpt(master);
     }
-    void TearDown() override {
-        close(master);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { close(master); }
     void LinkCom(int n) { fs::create_symlink(ptsname(master), dir / ("COM" + std::to_string(n))); }
 
-    fs::path dir;
+    ScratchDir scratch;
+    fs::path dir = scratch.Path();
     int master = -1;
 };
 

@@ -17,6 +17,7 @@
 #include "catalogue/rules.h"
 #include "controller_sim.h"
 #include "link/transport.h"
+#include "support/scratch_dir.h"
 
 // The identity a simulated controller reports, decoded as the setting tool decodes it.
 inline ConnectedModel IdentityOf(const sim::ControllerSpec& spec) {
@@ -38,11 +39,6 @@ inline ParamSet FreshSetFor(const ConnectedModel& identity) {
 class SimLineTest : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tk-transfer-" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
         SetStartupDir(dir_.string());
         sim::SimulatorOptions options;
         options.tickMs = 0;  // registers change only by requests and SetRegister
@@ -69,7 +65,6 @@ class SimLineTest : public testing::Test {
     void TearDown() override {
         link.reset();
         simulator->Stop();
-        std::filesystem::remove_all(dir_);
     }
 
     ConnectedModel AddController(int address, const char* model, int typeCode, unsigned bits) {
@@ -98,5 +93,6 @@ class SimLineTest : public testing::Test {
     std::unique_ptr<ControllerLink> link;
 
   private:
-    std::filesystem::path dir_;
+    ScratchDir scratch_;
+    std::filesystem::path dir_ = scratch_.Path();
 };
