@@ -341,14 +341,8 @@ bool DecodeGM(std::string_view id, ConnectedModel& m) {
             return false;
     }
     int d = 0;
-    const char c = id[4];
-    if (c >= '0' && c <= '9') {
-        d = c - '0';
-    } else if (c >= 'A' && c <= 'F') {
-        d = c - 'A' + 10;
-    } else {
+    if (!HexDigitValue(id[4], d))
         return false;
-    }
     int bits = 0;
     if (!HexToUnsigned(id.substr(6, 4), bits))
         return false;

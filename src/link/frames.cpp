@@ -96,6 +96,17 @@ int BuildMonitorRead(char* tx, int address) {
     return Format(tx, "%c%02dDMC%c%c", STX, address, '\r', '\n');
 }
 
+bool HexDigitValue(char c, int& value) {
+    if (c >= '0' && c <= '9') {
+        value = c - '0';
+    } else if (c >= 'A' && c <= 'F') {
+        value = c - 'A' + 10;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 bool HexDigits(std::string_view text, int& value) {
@@ -103,14 +114,9 @@ bool HexDigits(std::string_view text, int& value) {
         return false;
     int v = 0;
     for (char c : text) {
-        int d;
-        if (c >= '0' && c <= '9') {
-            d = c - '0';
-        } else if (c >= 'A' && c <= 'F') {
-            d = c - 'A' + 10;
-        } else {
+        int d = 0;
+        if (!HexDigitValue(c, d))
             return false;
-        }
         v = v * 16 + d;
     }
     value = v;

@@ -44,6 +44,8 @@ int BuildMonitorRead(char* tx, int address);
 // The four hex digits of a value as it travels: the low 16 bits, uppercase.
 std::string HexWord(std::int32_t value);
 
+// One character '0'-'9' / 'A'-'F' (uppercase only). Returns false on anything else.
+bool HexDigitValue(char c, int& value);
 // Four characters '0'-'9' / 'A'-'F' (uppercase only). Returns false on anything else.
 bool HexToSigned(std::string_view text, int& value);
 bool HexToUnsigned(std::string_view text, int& value);
