@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/app_state.h"
+#include "app/app_state.h"
 
 struct FileDialogRequest {
     bool save = false;

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "shell/app_state.h"
+#include "app/app_state.h"
 
 // Upload from state.TargetAddress into state.params. Returns 1 on success, 0 on failure or
 // when a transfer already runs.

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "shell/app_state.h"
+#include "app/app_state.h"
 
 enum WizardStepId : int {
     kStepSeries = 0,          // "Series Selection"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "shell/app_state.h"
+#include "app/app_state.h"
 #include "shell/menu_state.h"
 #include "shell/small_dialogs.h"
 #include "shell/thread_messages.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/startup.h"
+#include "app/startup.h"
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include "catalogue/param_set.h"
 #include "link/comm_settings.h"
 #include "link/transport.h"
-#include "shell/startup.h"
+#include "app/startup.h"
+#include "base/turn_lock.h"
 #include "sio/serial.h"
 #include "ui/message_box.h"
 
@@ -54,7 +55,8 @@ struct AppState {
     ControllerLink link;
     ParamSet params;
     ActivityFlags flags;
-    // Held by a multidrop polling round and by a trend sampling round while both run.
-    std::mutex PortLock;
+    // Held by a multidrop polling cycle and by a trend sampling cycle while both run. It hands
+    // the line over in turn, so neither activity can starve the other.
+    TurnLock PortLock;
     int TargetAddress = 1;
 };
