@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-x86-64-posix
+  g++-mingw-w64-x86-64-posix googletest wine64
   fonts-nanum xvfb xauth poppler-utils
 )
 
@@ -35,12 +35,14 @@ build() {
   cmake --build "$BUILD" -j "$(nproc)"
 }
 
-# The core library and the serial library must stay buildable for Windows.
+# The core library and the serial library for Windows, with the core's tests. They run under
+# Wine (scripts/wine-run.sh is the cross-compiling emulator), and the Win32 serial backend is
+# tested against the native build's controller simulator through Wine's COM1.
+BUILD_MINGW="$ROOT/build-mingw"
 build_windows_core() {
-  local dir="$ROOT/build-mingw"
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTK_CORE_ONLY=ON \
-      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake"
-  fi
-  cmake --build "$dir" -j "$(nproc)"
+  cmake -S "$ROOT" -B "$BUILD_MINGW" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTK_CORE_ONLY=ON \
+    -DTK_CORE_TESTS=ON -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/scripts/wine-run.sh" \
+    -DTK_NATIVE_SIM="$BUILD/tools/controller-sim/controller-sim" >/dev/null
+  cmake --build "$BUILD_MINGW" -j "$(nproc)"
 }

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test, and cross-builds the core for Windows.
+# Installs what is missing, builds, runs every test on Linux, and cross-builds the core for
+# Windows and runs its tests under Wine.
 source "$(dirname "$0")/common.sh"
 install_missing
 build
 build_windows_core
-cd "$BUILD"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+status=0
+echo "== Linux: every test"
+(cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" --timeout 300) || status=1
+echo "== Windows: the core's tests and the Win32 serial backend, under Wine"
+(cd "$BUILD_MINGW" && ctest --output-on-failure -j "$(nproc)" --timeout 300) || status=1
+exit $status

@@ -17,6 +17,7 @@ struct PortState {
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool dtr = false;
     bool rts = false;
+    bool softLines = false;  // the device has no modem lines: DTR and RTS are kept in software
 };
 
 class Win32SerialLibrary final : public SerialLibrary {
@@ -204,8 +205,16 @@ class Win32SerialLibrary final : public SerialLibrary {
         if (cmd != 'S' && cmd != 'C')
             return kRangeError;
         const DWORD fn = dtr ? (cmd == 'S' ? SETDTR : CLRDTR) : (cmd == 'S' ? SETRTS : CLRRTS);
-        if (!EscapeCommFunction(p->handle, fn))
-            return SystemFailure();
+        if (!p->softLines && !EscapeCommFunction(p->handle, fn)) {
+            // Ports without modem lines (some virtual and network COM ports, a pseudo-terminal
+            // behind Wine) refuse the request: keep the line as a software state, as the
+            // POSIX backend does, so that the direction switching still completes.
+            const DWORD error = GetLastError();
+            if (error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION &&
+                error != ERROR_INVALID_PARAMETER)
+                return SystemFailure();
+            p->softLines = true;
+        }
         state = cmd == 'S';
         return 0;
     }

@@ -1,7 +1,9 @@
 #include "catalogue/param_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -182,6 +184,8 @@ TEST_F(ParamFileTest, DamagedRangeIsKeptWithinARegisterWord) {
     EXPECT_EQ(s.store[kBIAS].high, 65535);
 }
 
+#ifndef _WIN32
+// A full disk is simulated with a file size limit, which only POSIX systems have.
 TEST_F(ParamFileTest, FailedSaveLeavesTheOldFileIntact) {
     const ParamSet first = FreshRE9();
     ASSERT_TRUE(SaveParamFile(first, Path("keep.par")));
@@ -213,3 +217,4 @@ TEST_F(ParamFileTest, FailedSaveLeavesTheOldFileIntact) {
     ASSERT_TRUE(SaveParamFile(second, Path("keep.par")));
     EXPECT_EQ(*ReadFileBytes(Path("keep.par")), ParamFileImage(second));
 }
+#endif

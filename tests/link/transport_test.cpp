@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "sio/memory_serial.h"
 
@@ -111,10 +112,17 @@ TEST(SioErrorTexts, EveryCodeHasItsText) {
     EXPECT_EQ(link.ReportSioError(17), 17);
     EXPECT_TRUE(sink.records.empty());
 
-    // -103 shows the operating system's own text for the library's last error.
-    lib.lastSystemError = ENOENT;
+    // -103 shows the operating system's own text for the library's last error: an errno text
+    // on POSIX, the system's message for a Win32 error code on Windows (2 is "file not found"
+    // in both, worded differently).
+    lib.lastSystemError = 2;
     link.ReportSioError(-103);
+#ifdef _WIN32
+    EXPECT_EQ(sink.records.back().text, std::system_category().message(2));
+    EXPECT_NE(sink.records.back().text, "Unknown WIN32 Sio Error Occurred");
+#else
     EXPECT_EQ(sink.records.back().text, std::strerror(ENOENT));
+#endif
     lib.lastSystemError = 0;
     link.ReportSioError(-103);
     EXPECT_EQ(sink.records.back().text, "Unknown WIN32 Sio Error Occurred");
