@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix googletest wine64
   fonts-nanum xvfb xauth poppler-utils
+  clang libclang-rt-14-dev
 )
 
 as_root() {
@@ -45,4 +46,17 @@ build_windows_core() {
     -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/scripts/wine-run.sh" \
     -DTK_NATIVE_SIM="$BUILD/tools/controller-sim/controller-sim" >/dev/null
   cmake --build "$BUILD_MINGW" -j "$(nproc)"
+}
+
+# The fuzz targets: the core built with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer (scripts/fuzz.sh).
+FUZZ_BUILD="$ROOT/build-fuzz"
+build_fuzz() {
+  if [ ! -f "$FUZZ_BUILD/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTK_CORE_ONLY=ON -DTK_FUZZ=ON \
+      -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+      >/dev/null
+  fi
+  cmake --build "$FUZZ_BUILD" -j "$(nproc)"
 }
