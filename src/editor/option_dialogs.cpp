@@ -160,9 +160,11 @@ SysOptDialog::SysOptDialog(SettingWizard& wizard, Kind kind)
     buttons->addStretch();
     auto* ok = new QPushButton("OK", this);
     ok->setObjectName("OK");
+    ok->setAccessibleName("OK");
     ok->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("Cancel");
+    cancel->setAccessibleName("Cancel");
     cancel->setAutoDefault(false);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
