@@ -36,10 +36,16 @@ QString TemporaryOutputName(const QString& target) {
         QString("~%1.%2").arg(QCoreApplication::applicationPid()).arg(info.fileName()));
 }
 
+std::filesystem::path PathOf(const QString& name) {
+    const QByteArray utf8 = name.toUtf8();
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()), utf8.size()));
+}
+
+// Puts the finished document in place of any earlier file in one step.
 bool ReplaceFile(const QString& from, const QString& to) {
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdString()),
-                            std::filesystem::path(to.toStdString()), ec);
+    std::filesystem::rename(PathOf(from), PathOf(to), ec);
     return !ec;
 }
 
