@@ -3,12 +3,16 @@
 #include <QScreen>
 
 #include "base/files.h"
+#include "editor/option_dialogs.h"
+#include "editor/param_printout.h"
 #include "shell/main_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The startup folder is the current folder at program start.
     SetStartupDir(CurrentDir());
+    RegisterOptionDialogs();
+    RegisterParameterPrintout();
     auto* window = new MainWindow(MainWindow::Options{});
     window->setAttribute(Qt::WA_DeleteOnClose);
     // Fill the screen even where no window manager honours the maximised state.
