@@ -4,18 +4,23 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "ui/message_box.h"
@@ -121,6 +126,12 @@ ViewerWindow::ViewerWindow(const Options& options)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     setCentralWidget(scroll);
+    // The keys that scroll the view work wherever the focus is in the main window.
+    canvas_->setFocusPolicy(Qt::StrongFocus);
+    canvas_->installEventFilter(this);
+    scroll->installEventFilter(this);
+    scroll->viewport()->installEventFilter(this);
+    setAcceptDrops(true);
 }
 
 ViewerWindow::~ViewerWindow() = default;
@@ -145,9 +156,13 @@ void ViewerWindow::OpenRecording(GraphKind kind) {
     const QString path = ChooseFile(kind);
     if (path.isEmpty())
         return;
+    OpenRecordingFile(path, kind);
+}
+
+bool ViewerWindow::OpenRecordingFile(const QString& path, GraphKind kind) {
     ui::WidgetMessageSink sink(this);
     if (!doc_.Open(QFile::encodeName(path).toStdString(), kind, sink))
-        return;
+        return false;
 
     print_->setEnabled(true);
     settings_->setEnabled(true);
@@ -167,6 +182,80 @@ void ViewerWindow::OpenRecording(GraphKind kind) {
     // The scroll tool is shown after every open, over the new recording.
     scrollAction_->setChecked(true);
     CreateScrollTool();
+    return true;
+}
+
+std::optional<GraphKind> ViewerWindow::KindOfFile(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare("GRS", Qt::CaseInsensitive) == 0)
+        return GraphKind::Single;
+    if (suffix.compare("GRT", Qt::CaseInsensitive) == 0)
+        return GraphKind::Trend;
+    return std::nullopt;
+}
+
+void ViewerWindow::OpenFromArguments(const QStringList& arguments) {
+    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+        return;
+    // A relative name is taken from the folder the program was started in.
+    const QString path = QDir(startDir_).absoluteFilePath(arguments.at(1));
+    const auto kind = KindOfFile(path);
+    if (!kind) {
+        ui::ShowMessage(this, MsgIcon::Error, "File Open Error!", "Could Not Read File !");
+        return;
+    }
+    OpenRecordingFile(path, *kind);
+}
+
+namespace {
+
+// The one local .GRS or .GRT file of a drag, or an empty text.
+QString DroppedRecording(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return {};
+    const QUrl url = mime->urls().first();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    return ViewerWindow::KindOfFile(path) ? path : QString();
+}
+
+}  // namespace
+
+void ViewerWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedRecording(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void ViewerWindow::dropEvent(QDropEvent* event) {
+    const QString path = DroppedRecording(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenRecordingFile(path, *KindOfFile(path));
+}
+
+bool ViewerWindow::HandleViewKey(QKeyEvent* event) {
+    if (!doc_.Loaded() ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const auto request = ScrollTool::KeyRequest(event->key());
+    if (!request)
+        return false;
+    OnScroll(*request, doc_.Range().first);
+    return true;
+}
+
+void ViewerWindow::keyPressEvent(QKeyEvent* event) {
+    if (!HandleViewKey(event))
+        QMainWindow::keyPressEvent(event);
+}
+
+bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The scroll area around the graph would use the arrows and page keys to move itself.
+    if (event->type() == QEvent::KeyPress && HandleViewKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void ViewerWindow::CreateScrollTool() {

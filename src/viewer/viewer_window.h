@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "viewer/viewer_document.h"
 
@@ -46,6 +47,14 @@ class ViewerWindow : public QMainWindow {
 
     // The menu commands.
     void OpenRecording(GraphKind kind);
+    // Opens the recording at `path` with every check and message of File > Open; the menu
+    // commands, the command line and a dropped file all open through here. False when the
+    // file was refused (the recording shown before stays).
+    bool OpenRecordingFile(const QString& path, GraphKind kind);
+    // The kind of a register file by its extension (.GRS or .GRT, in any case).
+    static std::optional<GraphKind> KindOfFile(const QString& path);
+    // Opens the first argument after the program name, if any: a .GRS or .GRT file.
+    void OpenFromArguments(const QStringList& arguments);
     void ShowSettings();
     void ToggleScrollTool();
     void Print();
@@ -62,7 +71,15 @@ class ViewerWindow : public QMainWindow {
     QAction* ScrollToolAction() const { return scrollAction_; }
     const QString& StartDir() const { return startDir_; }
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
   private:
+    // The keys that scroll the view from the main window; true when the key was used.
+    bool HandleViewKey(QKeyEvent* event);
     void CreateScrollTool();
     void OnScroll(ScrollRequest request, qint64 thumb);
     QString ChooseFile(GraphKind kind);
