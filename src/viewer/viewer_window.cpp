@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -90,6 +91,8 @@ ViewerWindow::ViewerWindow(const Options& options)
     openTrend->setObjectName("OpenTrending");
     print_ = file->addAction("&Print");
     print_->setObjectName("Print");
+    exportCsv_ = file->addAction("&Export CSV...");
+    exportCsv_->setObjectName("ExportCsv");
     file->addSeparator();
     QAction* exit = file->addAction("E&xit");
     exit->setObjectName("Exit");
@@ -105,12 +108,14 @@ ViewerWindow::ViewerWindow(const Options& options)
 
     // Nothing to print, set or scroll until a recording is open.
     print_->setEnabled(false);
+    exportCsv_->setEnabled(false);
     settings_->setEnabled(false);
     scrollAction_->setEnabled(false);
 
     connect(openSingle, &QAction::triggered, this, [this] { OpenRecording(GraphKind::Single); });
     connect(openTrend, &QAction::triggered, this, [this] { OpenRecording(GraphKind::Trend); });
     connect(print_, &QAction::triggered, this, &ViewerWindow::Print);
+    connect(exportCsv_, &QAction::triggered, this, &ViewerWindow::ExportCsv);
     connect(exit, &QAction::triggered, this, &QWidget::close);
     connect(settings_, &QAction::triggered, this, &ViewerWindow::ShowSettings);
     connect(scrollAction_, &QAction::triggered, this, &ViewerWindow::ToggleScrollTool);
@@ -165,6 +170,7 @@ bool ViewerWindow::OpenRecordingFile(const QString& path, GraphKind kind) {
         return false;
 
     print_->setEnabled(true);
+    exportCsv_->setEnabled(true);
     settings_->setEnabled(true);
     scrollAction_->setEnabled(true);
     setWindowTitle(QString("TK Graph Viewer : %1").arg(QFileInfo(path).fileName()));
@@ -306,6 +312,62 @@ void ViewerWindow::ShowSettings() {
 void ViewerWindow::ShowAbout() {
     AboutBox box(this);
     box.exec();
+}
+
+CsvExportResult ViewerWindow::ExportCsv() {
+    if (!doc_.Loaded())
+        return CsvExportResult::ReadFailed;
+    const QFileInfo recording(QFile::decodeName(doc_.Path().c_str()));
+    const QString suggested = recording.dir().filePath(recording.completeBaseName() + ".csv");
+    QString path;
+    if (csvFileChooser_) {
+        path = csvFileChooser_(suggested);
+    } else {
+        QFileDialog dialog(this, "Export CSV", recording.absolutePath());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter("CSV File (*.csv)");
+        dialog.setDefaultSuffix("csv");
+        dialog.selectFile(suggested);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().first();
+    }
+    if (path.isEmpty())
+        return CsvExportResult::Cancelled;
+
+    // Small recordings are written before a box could be read; large ones show progress.
+    constexpr std::int64_t kProgressFrom = 20000;
+    std::unique_ptr<QProgressDialog> box;
+    if (doc_.Total() >= kProgressFrom) {
+        box =
+            std::make_unique<QProgressDialog>("Writing CSV File ........", "Cancel", 0, 1000, this);
+        box->setObjectName("ExportProgress");
+        box->setWindowTitle("Export CSV");
+        box->setWindowModality(Qt::WindowModal);
+        box->setMinimumDuration(0);
+        box->setAutoClose(false);
+        box->setAutoReset(false);
+        box->setValue(0);
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    const auto progress = [&box](std::int64_t done, std::int64_t total) {
+        if (!box)
+            return true;
+        box->setValue(total > 0 ? int(done * 1000 / total) : 1000);
+        QCoreApplication::processEvents();
+        return !box->wasCanceled();
+    };
+    const CsvExportResult result = ExportRecordingCsv(
+        doc_.Path(), CsvChannelsOf(doc_), QFile::encodeName(path).toStdString(), progress);
+    if (box)
+        box.reset();
+    else
+        QApplication::restoreOverrideCursor();
+    if (result == CsvExportResult::ReadFailed)
+        ui::ShowMessage(this, MsgIcon::Error, "File Open Error!", "Could Not Read File !");
+    else if (result == CsvExportResult::WriteFailed)
+        ui::ShowMessage(this, MsgIcon::Error, "Export Error !", "Could Not Write File !");
+    return result;
 }
 
 void ViewerWindow::Print() {

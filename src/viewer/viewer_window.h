@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "viewer/csv_export.h"
 #include "viewer/viewer_document.h"
 
 class QAction;
@@ -41,6 +42,10 @@ class ViewerWindow : public QMainWindow {
     // How the register file is chosen; returns an empty text when the user cancels.
     using FileChooser = std::function<QString(GraphKind kind, const QString& initialFolder)>;
     void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
+    // How the CSV file of File > Export CSV... is chosen, starting from `suggested`; returns
+    // an empty text when the user cancels.
+    using CsvFileChooser = std::function<QString(const QString& suggested)>;
+    void SetCsvFileChooser(CsvFileChooser chooser) { csvFileChooser_ = std::move(chooser); }
     // How the printer is chosen; returns false when the user cancels the print dialog.
     using PrinterChooser = std::function<bool(QPrinter& printer)>;
     void SetPrinterChooser(PrinterChooser chooser) { printerChooser_ = std::move(chooser); }
@@ -59,6 +64,9 @@ class ViewerWindow : public QMainWindow {
     void ToggleScrollTool();
     void Print();
     void ShowAbout();
+    // File > Export CSV...: the whole recording as a CSV file; a recording of many samples
+    // shows a progress box whose Cancel stops the export and leaves no file.
+    CsvExportResult ExportCsv();
     // Prints the view on one page; false when the print could not be made or was cancelled.
     // Cancelling the print dialog is not a failure.
     bool PrintView();
@@ -67,6 +75,7 @@ class ViewerWindow : public QMainWindow {
     ScrollTool* ScrollToolWindow() const { return scrollTool_; }
     GraphCanvas* Canvas() const { return canvas_; }
     QAction* PrintAction() const { return print_; }
+    QAction* ExportCsvAction() const { return exportCsv_; }
     QAction* SettingsAction() const { return settings_; }
     QAction* ScrollToolAction() const { return scrollAction_; }
     const QString& StartDir() const { return startDir_; }
@@ -90,8 +99,10 @@ class ViewerWindow : public QMainWindow {
     GraphCanvas* canvas_ = nullptr;
     ScrollTool* scrollTool_ = nullptr;
     QAction* print_ = nullptr;
+    QAction* exportCsv_ = nullptr;
     QAction* settings_ = nullptr;
     QAction* scrollAction_ = nullptr;
     FileChooser fileChooser_;
     PrinterChooser printerChooser_;
+    CsvFileChooser csvFileChooser_;
 };
