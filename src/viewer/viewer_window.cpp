@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -58,8 +59,10 @@ class WaitDialog : public QDialog {
 
 GraphCanvas::GraphCanvas(const ViewerDocument& doc, QWidget* parent) : QWidget(parent), doc_(doc) {
     setObjectName("graphCanvas");
+    setAccessibleName("Graph");
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
+    setMouseTracking(true);
     const ViewerScreen& s = doc.Screen();
     setMinimumSize(s.plotRight + 30, s.plotBottom + 75);
 }
@@ -71,6 +74,101 @@ void GraphCanvas::paintEvent(QPaintEvent*) {
     DrawParams params;
     params.font = ScreenGraphFont();
     DrawGraphView(painter, doc_, params);
+
+    const auto shape = Shape();
+    if (!shape)
+        return;
+    painter.setPen(QPen(FromColorRef(0x404040), 0, Qt::SolidLine));
+    painter.drawLine(shape->line.topLeft(), shape->line.bottomLeft());
+    painter.setPen(QPen(FromColorRef(0x7F7F7F), 0, Qt::SolidLine));
+    painter.setBrush(QColor(255, 255, 255, 235));
+    painter.drawRect(shape->box.adjusted(0, 0, -1, -1));
+    painter.setFont(ScreenGraphFont());
+    const QFontMetrics fm(painter.font());
+    int y = shape->box.top() + 4 + fm.ascent();
+    painter.setPen(Qt::black);
+    painter.drawText(shape->box.left() + 5, y, QString::fromStdString(shape->readout.dateTime));
+    // Names on the left, values right-aligned in a column of their own.
+    for (const ReadoutLine& line : shape->readout.lines) {
+        y += fm.height();
+        painter.setPen(FromColorRef(line.colour));
+        const QString value = QString::fromStdString(line.value);
+        painter.drawText(shape->box.left() + 5, y, QString::fromStdString(line.name));
+        painter.drawText(shape->box.right() - 5 - fm.horizontalAdvance(value), y, value);
+    }
+}
+
+std::optional<GraphCanvas::ReadoutShape> GraphCanvas::Shape() const {
+    if (readoutPoint_ < 0)
+        return std::nullopt;
+    auto readout = MakeReadout(doc_, ReadoutPoint());
+    if (!readout)
+        return std::nullopt;
+    const ViewerScreen& screen = doc_.Screen();
+    const int top = 50, bottom = screen.plotBottom;
+    const int x = int(PointX(doc_.Range(), readout->point));
+    const QFontMetrics fm(ScreenGraphFont());
+    int names = 0, values = 0;
+    for (const ReadoutLine& line : readout->lines) {
+        names = std::max(names, fm.horizontalAdvance(QString::fromStdString(line.name)));
+        values = std::max(values, fm.horizontalAdvance(QString::fromStdString(line.value)));
+    }
+    const int width = std::max(fm.horizontalAdvance(QString::fromStdString(readout->dateTime)),
+                               names + fm.horizontalAdvance("  ") + values) +
+                      11;
+    const int height = fm.height() * int(1 + readout->lines.size()) + 8;
+    // Beside the line, on its left where the right side has no room.
+    int left = x + 8;
+    if (left + width > screen.plotRight)
+        left = x - 8 - width;
+    return ReadoutShape{QRect(x, top, 1, bottom - top + 1), QRect(left, top + 6, width, height),
+                        std::move(*readout)};
+}
+
+std::int64_t GraphCanvas::ReadoutPoint() const {
+    if (readoutPoint_ < 0)
+        return -1;
+    return std::min<std::int64_t>(readoutPoint_, std::int64_t(doc_.Points().Count()) - 1);
+}
+
+void GraphCanvas::SetReadoutPoint(std::int64_t point) {
+    if (point == readoutPoint_)
+        return;
+    readoutPoint_ = point;
+    update();
+}
+
+void GraphCanvas::HideReadout() {
+    SetReadoutPoint(-1);
+}
+
+std::optional<Readout> GraphCanvas::CurrentReadout() const {
+    const auto shape = Shape();
+    if (!shape)
+        return std::nullopt;
+    return shape->readout;
+}
+
+QRect GraphCanvas::ReadoutArea() const {
+    const auto shape = Shape();
+    return shape ? shape->line.united(shape->box) : QRect();
+}
+
+void GraphCanvas::mouseMoveEvent(QMouseEvent* event) {
+    // Over the plot (its frame and a few pixels around it) the readout follows the mouse.
+    const ViewerScreen& screen = doc_.Screen();
+    const QPoint at = event->position().toPoint();
+    const bool overPlot = doc_.Loaded() && at.x() >= 45 && at.x() <= screen.plotRight + 5 &&
+                          at.y() >= 40 && at.y() <= screen.plotBottom + 10;
+    const std::int64_t point =
+        overPlot ? NearestPoint(doc_.Range(), std::int64_t(doc_.Points().Count()), at.x()) : -1;
+    SetReadoutPoint(point);
+    QWidget::mouseMoveEvent(event);
+}
+
+void GraphCanvas::leaveEvent(QEvent* event) {
+    HideReadout();
+    QWidget::leaveEvent(event);
 }
 
 ViewerWindow::ViewerWindow(const Options& options)
@@ -245,11 +343,32 @@ bool ViewerWindow::HandleViewKey(QKeyEvent* event) {
     if (!doc_.Loaded() ||
         (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
-    const auto request = ScrollTool::KeyRequest(event->key());
+    const int key = event->key();
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) && canvas_->ReadoutShown()) {
+        MoveReadout(key == Qt::Key_Left ? -1 : 1);
+        return true;
+    }
+    const auto request = ScrollTool::KeyRequest(key);
     if (!request)
         return false;
     OnScroll(*request, doc_.Range().first);
     return true;
+}
+
+void ViewerWindow::MoveReadout(int step) {
+    const std::int64_t count = std::int64_t(doc_.Points().Count());
+    const std::int64_t next = canvas_->ReadoutPoint() + step;
+    if (next >= 0 && next < count) {
+        canvas_->SetReadoutPoint(next);
+        return;
+    }
+    // At the edge of the view the view moves on by one drawn point, while the recording has
+    // more samples on that side; the readout stays at the edge and so shows the next one.
+    const ViewRange& range = doc_.Range();
+    if (step < 0 && range.first > 0)
+        OnScroll(ScrollRequest::LineLeft, range.first);
+    else if (step > 0 && count > 0 && SampleOfPoint(range, count) < doc_.Total())
+        OnScroll(ScrollRequest::LineRight, range.first);
 }
 
 void ViewerWindow::keyPressEvent(QKeyEvent* event) {

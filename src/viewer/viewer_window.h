@@ -10,22 +10,47 @@
 #include <optional>
 
 #include "viewer/csv_export.h"
+#include "viewer/readout.h"
 #include "viewer/viewer_document.h"
 
 class QAction;
 class QPrinter;
 class ScrollTool;
 
+// The graph of the open recording. With the mouse over the plot it shows a readout: a thin
+// line at the nearest drawn point and a box with that sample's date, time and the values of
+// the shown channels. The readout is drawn over the graph only on the screen; it is not part
+// of the graph's drawing and so never printed.
 class GraphCanvas : public QWidget {
     Q_OBJECT
   public:
     GraphCanvas(const ViewerDocument& doc, QWidget* parent);
 
+    bool ReadoutShown() const { return readoutPoint_ >= 0 && !doc_.Points().Empty(); }
+    // The drawn point the readout is at (the last point when the view has become shorter).
+    std::int64_t ReadoutPoint() const;
+    void SetReadoutPoint(std::int64_t point);
+    void HideReadout();
+    // What the readout box shows now; nothing while it is hidden.
+    std::optional<Readout> CurrentReadout() const;
+    // The area the readout paints over the graph (its line and its box); empty when hidden.
+    QRect ReadoutArea() const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
   private:
+    struct ReadoutShape {
+        QRect line;
+        QRect box;
+        Readout readout;
+    };
+    std::optional<ReadoutShape> Shape() const;
+
     const ViewerDocument& doc_;
+    std::int64_t readoutPoint_ = -1;
 };
 
 class ViewerWindow : public QMainWindow {
@@ -89,6 +114,8 @@ class ViewerWindow : public QMainWindow {
   private:
     // The keys that scroll the view from the main window; true when the key was used.
     bool HandleViewKey(QKeyEvent* event);
+    // Moves the readout by `step` drawn points; at the edge of the view the view scrolls.
+    void MoveReadout(int step);
     void CreateScrollTool();
     void OnScroll(ScrollRequest request, qint64 thumb);
     QString ChooseFile(GraphKind kind);
