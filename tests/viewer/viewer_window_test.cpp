@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <random>
 
+#include "base/files.h"
+#include "graphdata/graph_file.h"
 #include "graphdata/graph_fixtures.h"
 #include "support/message_recorder.h"
 #include "viewer/graph_settings_dialog.h"
@@ -74,6 +76,30 @@ TEST(ViewerWindow, OpeningARecordingShowsItsSpanCountAndFirstView) {
               "2026-03-01, 10:00:00~2026-03-01, 10:16:39");
 }
 
+TEST(ViewerWindow, RecordingNotClosedOpensAfterTheQuestionAndOnlyThen) {
+    // Left by a program that ended while recording: header in use, nobody holds the file.
+    const QString kQuestion = QString("%1|%2").arg(kNotClosedTitle, kNotClosedText);
+    const QString kCouldNot = "File Open Error!|Could Not Read File !";
+    Viewer v;
+    WriteBytes(v.File("crashed.hds"), fixtures::SingleHeader(1));
+    WriteBytes(v.File("crashed.GRS"), fixtures::Samples(4));
+    {
+        MessageRecorder recorder;
+        recorder.QueueAnswer(ui::Answer::No);
+        v.Open(v.File("crashed.GRS"), GraphKind::Single);
+        EXPECT_EQ(recorder.Summary(), (std::vector<QString>{kQuestion, kCouldNot}));
+        EXPECT_FALSE(v.Doc().Loaded());
+    }
+    {
+        MessageRecorder recorder;
+        v.Open(v.File("crashed.GRS"), GraphKind::Single);  // answered Yes
+        EXPECT_EQ(recorder.Summary(), std::vector<QString>{kQuestion});
+        EXPECT_TRUE(v.Doc().Loaded());
+        EXPECT_EQ(v.Doc().Total(), 4);
+    }
+    EXPECT_EQ(ReadFileBytes(v.File("crashed.hds"))->at(0), 1) << "the file is left as it is";
+}
+
 TEST(ViewerWindow, RefusedOrCancelledOpenKeepsTheLoadedRecording) {
     const QString kCouldNot = "File Open Error!|Could Not Read File !";
     Bytes odd = fixtures::Samples(1);
@@ -105,6 +131,8 @@ TEST(ViewerWindow, RefusedOrCancelledOpenKeepsTheLoadedRecording) {
         // Refused while nothing is open: the items stay grey and the title plain.
         WriteBytes(v.File("first.hds"), fixtures::SingleHeader(1));
         WriteBytes(v.File("first.GRS"), fixtures::Samples(2));
+        RecordingLock liveWriter;  // the recording is being written right now
+        ASSERT_TRUE(liveWriter.Acquire(v.File("first.GRS")));
         MessageRecorder recorder;
         v.Open(v.File("first.GRS"), GraphKind::Single);
         EXPECT_EQ(recorder.Boxes().size(), 2u);
@@ -137,6 +165,8 @@ TEST(ViewerWindow, RefusedOrCancelledOpenKeepsTheLoadedRecording) {
         if (!c.header.empty())
             WriteBytes(base + ".hds", c.header);
         WriteBytes(base + ".GRS", c.samples);
+        RecordingLock liveWriter;  // an "in use" header is then a live recording
+        liveWriter.Acquire(base + ".GRS");
         MessageRecorder recorder;
         v.Open(base + ".GRS", GraphKind::Single);
         EXPECT_EQ(recorder.Summary(), c.boxes) << c.why;
