@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "graphdata/graph_file.h"
+#include "graphdata/record_lock.h"
 #include "support/message_recorder.h"
 #include "viewer/scroll_tool.h"
 #include "viewer/viewer_fixture.h"
@@ -61,6 +63,9 @@ TEST(ViewerCommandLine, ARefusedFileShowsTheMessagesAndLeavesTheViewerEmpty) {
           "Type !",
           kCouldNot}},
         {"missing", "none.GRS", {kCouldNot}},
+        {"left open by a program that ended, not taken",
+         "crashed.GRS",
+         {QString("%1|%2").arg(kNotClosedTitle, kNotClosedText), kCouldNot}},
         {"not a recording's extension", "notes.txt", {kCouldNot}},
     };
     for (const Case& c : cases) {
@@ -68,7 +73,13 @@ TEST(ViewerCommandLine, ARefusedFileShowsTheMessagesAndLeavesTheViewerEmpty) {
         v.Single("busy", 5, fixtures::SingleHeader(1));
         v.Trend("busy", 5, fixtures::TrendHeader(1));
         WriteBytes(v.File("notes.txt"), fixtures::Samples(2));
+        // The "in use" recordings are being written right now.
+        RecordingLock single, trend;
+        ASSERT_TRUE(single.Acquire(v.File("busy.GRS")));
+        ASSERT_TRUE(trend.Acquire(v.File("busy.GRT")));
+        v.Single("crashed", 5, fixtures::SingleHeader(1));  // in use, but nobody writes it
         MessageRecorder recorder;
+        recorder.QueueAnswer(ui::Answer::No);  // the question for a recording left open
         v.window->OpenFromArguments(Args(v.File(c.file)));
         EXPECT_EQ(recorder.Summary(), c.boxes) << c.why;
         EXPECT_FALSE(v.Doc().Loaded()) << c.why;
@@ -101,6 +112,8 @@ TEST(ViewerDrop, ADroppedRecordingOpensAndOtherFilesAreNotTaken) {
     WriteBytes(v.File("busy.hds"), fixtures::SingleHeader(1));
     WriteBytes(v.File("busy.GRS"), fixtures::Samples(2));
     WriteBytes(v.File("notes.txt"), fixtures::Samples(2));
+    RecordingLock liveWriter;  // busy.GRS is being written right now
+    ASSERT_TRUE(liveWriter.Acquire(v.File("busy.GRS")));
     MessageRecorder recorder;
     EXPECT_FALSE(Drop(*v.window, {v.File("notes.txt")}));
     EXPECT_FALSE(Drop(*v.window, {trend, single})) << "one file at a time";
