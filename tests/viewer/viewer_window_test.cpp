@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <random>
@@ -20,47 +22,9 @@
 #include "support/message_recorder.h"
 #include "viewer/graph_settings_dialog.h"
 #include "viewer/scroll_tool.h"
+#include "viewer/viewer_fixture.h"
 
 namespace {
-
-using fixtures::ScratchDir;
-using fixtures::WriteBytes;
-
-// A viewer on an 800-pixel screen (capacity 701) whose open dialog returns `next`.
-struct Viewer {
-    ScratchDir dir;
-    std::unique_ptr<ViewerWindow> window;
-    QString next;
-
-    Viewer() {
-        ViewerWindow::Options options;
-        options.screenWidth = 800;
-        options.startDir = QString::fromStdString(dir.Path().string());
-        window = std::make_unique<ViewerWindow>(options);
-        window->SetFileChooser([this](GraphKind, const QString&) { return next; });
-    }
-    std::string File(const char* name) { return dir.File(name); }
-    void Open(const std::string& path, GraphKind kind) {
-        next = QString::fromStdString(path);
-        window->OpenRecording(kind);
-    }
-    // Writes a single-monitoring pair "<name>.GRS"/"<name>.hds".
-    std::string Single(const char* name, int samples,
-                       const Bytes& header = fixtures::SingleHeader()) {
-        const std::string base = File(name);
-        WriteBytes(base + ".hds", header);
-        WriteBytes(base + ".GRS", fixtures::Samples(samples));
-        return base + ".GRS";
-    }
-    std::string Trend(const char* name, int samples,
-                      const Bytes& header = fixtures::TrendHeader()) {
-        const std::string base = File(name);
-        WriteBytes(base + ".hdt", header);
-        WriteBytes(base + ".GRT", fixtures::Samples(samples));
-        return base + ".GRT";
-    }
-    const ViewerDocument& Doc() const { return window->Document(); }
-};
 
 TEST(ViewerWindow, StartsEmptyWithGreyItemsAndCreatesTheRecordingFolders) {
     Viewer v;
@@ -440,6 +404,74 @@ TEST(ScrollTool, BarRequestsMoveTheViewAndTheBox) {
     v.Open(v.Doc().Path(), GraphKind::Single);
     EXPECT_NE(v.window->ScrollToolWindow(), nullptr);
     EXPECT_TRUE(v.window->ScrollToolAction()->isChecked());
+}
+
+// Sends a key the way the keyboard does: to the focused widget of the active window.
+void PressKey(QWidget* window, Qt::Key key) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+}
+
+TEST(ScrollTool, KeysScrollTheViewFromTheToolAndFromTheMainWindow) {
+    // 1000 samples on a 701-point screen: the view can start at 0 .. 299.
+    const struct Step {
+        Qt::Key key;
+        std::int64_t first;
+    } steps[] = {
+        {Qt::Key_End, 299},  {Qt::Key_Home, 0},   {Qt::Key_Right, 1},
+        {Qt::Key_Right, 2},  {Qt::Key_Left, 1},   {Qt::Key_PageDown, 101},
+        {Qt::Key_PageUp, 1}, {Qt::Key_PageUp, 0}, {Qt::Key_Left, 0},
+    };
+    for (const bool fromTool : {true, false}) {
+        Viewer v;
+        v.Open(v.Single("s", 1000), GraphKind::Single);
+        v.window->show();
+        ScrollTool* tool = v.window->ScrollToolWindow();
+        ASSERT_NE(tool, nullptr);
+        QWidget* target = fromTool ? static_cast<QWidget*>(tool) : v.window.get();
+        for (const Step& step : steps) {
+            PressKey(target, step.key);
+            const std::string where = std::string(fromTool ? "tool" : "main window") + ", key " +
+                                      QTest::toString(step.key);
+            EXPECT_EQ(v.Doc().Range().first, step.first) << where;
+            EXPECT_EQ(tool->Bar()->value(), step.first) << where;
+            ASSERT_FALSE(v.Doc().Points().Empty()) << where;
+            EXPECT_EQ(v.Doc().Points().Snapshot().front().time, TimeText(int(step.first))) << where;
+        }
+    }
+}
+
+TEST(ScrollTool, AValueSetThroughTheAccessibilityInterfaceMovesTheView) {
+    Viewer v;
+    v.Open(v.Single("s", 1000), GraphKind::Single);
+    ScrollTool* tool = v.window->ScrollToolWindow();
+    ASSERT_NE(tool, nullptr);
+
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(tool);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Graph Scroll Tool");
+
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tool->Bar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    for (const int value : {500, 20, 1000}) {
+        bar->valueInterface()->setCurrentValue(value);
+        EXPECT_EQ(v.Doc().Range().first, value);
+        EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), value);
+        const auto points = v.Doc().Points().Snapshot();
+        if (value < 1000) {
+            ASSERT_FALSE(points.empty());
+            EXPECT_EQ(points.front().time, TimeText(value)) << value;
+        } else {
+            EXPECT_TRUE(points.empty()) << "the end of the range shows no sample";
+        }
+    }
+    // A value the bar already shows is no request: the view is not reloaded again.
+    tool->Bar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(v.Doc().Range().first, 0);
+    EXPECT_EQ(tool->Bar()->value(), 0);
 }
 
 int PdfPageCount(const QString& path) {
