@@ -343,7 +343,8 @@ void OwnRule(ParamSet& set, const ParamDescriptorTable& t, int i) {
             if (IsDeviationAlarm(type)) {
                 SetRanged(e, i == kAL2 ? 0 : s.S, -s.S, s.S, s.D, relayFree);
             } else {
-                SetRanged(e, i == kAL2 ? s.L : s.H, s.L - s.S, s.H, s.D, relayFree && IsPvAlarm(type));
+                SetRanged(e, i == kAL2 ? s.L : s.H, s.L - s.S, s.H, s.D,
+                          relayFree && IsPvAlarm(type));
             }
             break;
         }

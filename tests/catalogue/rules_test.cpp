@@ -592,7 +592,10 @@ struct ReactivationCase {
 // alone must come back with the figures of the range in force, never those of an older one.
 TEST(RangeFollowUp, ReactivatedEntriesCarryTheFiguresOfTheRangeInForce) {
     const ReactivationCase cases[] = {
-        {"GM RI9: input type 9 (L), then ZONE 1", RI9, 0x8000, 0x0700,
+        {"GM RI9: input type 9 (L), then ZONE 1",
+         RI9,
+         0x8000,
+         0x0700,
          [](ParamSet& s) {
              OpenGroup(s, kLevel3);
              s.buffer[kINP].value = 9;
@@ -603,7 +606,10 @@ TEST(RangeFollowUp, ReactivatedEntriesCarryTheFiguresOfTheRangeInForce) {
              CommitLevel1_1(s);
          },
          {{k1RP, {9000, -1999, 9000, 1, 1}}, {k2RP, {9000, -1999, 9000, 1, 1}}}},
-        {"DR2: FR-L 1218, then ZONE 1", DR2, 0x0000, 0,
+        {"DR2: FR-L 1218, then ZONE 1",
+         DR2,
+         0x0000,
+         0,
          [](ParamSet& s) {
              OpenGroup(s, kLevel3);
              s.buffer[kFRL].value = 1218;
@@ -615,7 +621,10 @@ TEST(RangeFollowUp, ReactivatedEntriesCarryTheFiguresOfTheRangeInForce) {
              CommitLevel1_1(s);
          },
          {{k1RP, {1370, 1218, 1370, 0, 1}}, {k2RP, {1370, 1218, 1370, 0, 1}}}},
-        {"DR2: OUT 10 and unit F, then OUT 7", DR2, 0x8000, 0x8000,
+        {"DR2: OUT 10 and unit F, then OUT 7",
+         DR2,
+         0x8000,
+         0x8000,
          [](ParamSet& s) {
              OpenGroup(s, kLevel3);
              s.buffer[kOUT].value = 10;
@@ -635,7 +644,8 @@ TEST(RangeFollowUp, ReactivatedEntriesCarryTheFiguresOfTheRangeInForce) {
         ParamSet s = Fresh(c.modelWord, c.optionWord, c.optionCode);
         c.steps(s);
         for (const auto& [index, x] : c.expected)
-            ExpectEntry(s.store[index], x, std::string(c.name) + ": index " + std::to_string(index));
+            ExpectEntry(s.store[index], x,
+                        std::string(c.name) + ": index " + std::to_string(index));
     }
 }
 

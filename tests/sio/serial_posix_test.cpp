@@ -66,7 +66,8 @@ TEST_F(PosixSerialTest, ADanglingComLinkIsStillThePort) {
     EXPECT_EQ(sio::PortDevicePath(0), (dir / "COM1").string());
     EXPECT_EQ(sio::PortDeviceDescription(0), "COM1 -> " + pts + " (missing)");
     EXPECT_EQ(sio::PortDevicePath(1), (dir / "COM2").string());
-    EXPECT_EQ(sio::PortDeviceDescription(1), "COM2 -> " + (dir / "ttyUSB7").string() + " (missing)");
+    EXPECT_EQ(sio::PortDeviceDescription(1),
+              "COM2 -> " + (dir / "ttyUSB7").string() + " (missing)");
     // Only where no entry of that name exists does the fixed serial device stand in.
     EXPECT_EQ(sio::PortDevicePath(2), "/dev/ttyS2");
     EXPECT_EQ(sio::PortDeviceDescription(2), "/dev/ttyS2");
@@ -232,7 +233,9 @@ TEST_F(PosixSerialTest, WaitingBytesAreReadInOneCall) {
     LinkCom(1);
     auto lib = sio::MakeSystemSerialLibrary();
     ASSERT_EQ(lib->Open(0, 512, 512), 0);
-    const std::string reply = "\x02" "01WHOOK,RE9 ,0031,0000,0000,0000\r\n";
+    const std::string reply =
+        "\x02"
+        "01WHOOK,RE9 ,0031,0000,0000,0000\r\n";
     ASSERT_EQ(write(master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
     for (int i = 0; i < 1000 && lib->Waiting(0) < static_cast<int>(reply.size()); ++i)
         usleep(1000);
