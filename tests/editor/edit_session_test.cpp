@@ -81,9 +81,10 @@ TEST(EditSession, ComposedSetSurvivesFileDownloadAndUpload) {
                 w->findChild<QRadioButton*>("DCV")->click();
                 ModalScript::ClickLater(w, "OK");  // 30 : 1.000∼5.000 V
             })
-        .On("Level_3_Set",
+        .OnceReady(
+            "Level_3_Set",
+            [](QWidget* w) { return w->findChild<QLineEdit*>("FR-H")->text() == "5.000"; },
             [](QWidget* w) {
-                EXPECT_EQ(w->findChild<QLineEdit*>("FR-H")->text(), "5.000");
                 w->findChild<QComboBox*>("DP-P")->setCurrentIndex(2);
                 Type(w, "SL-H", "50.00");
                 Type(w, "SL-L", "-10.00");
@@ -98,7 +99,9 @@ TEST(EditSession, ComposedSetSurvivesFileDownloadAndUpload) {
                 w->findChild<QRadioButton*>("Class3")->click();
                 ModalScript::ClickLater(w, "OK");  // deviation high limit, type 3
             })
-        .On("Level_21_Set",
+        .OnceReady(
+            "Level_21_Set",
+            [](QWidget* w) { return w->findChild<QLineEdit*>("AL-2")->text() == "0.00"; },
             [](QWidget* w) {
                 Type(w, "AL-2", "5.00");
                 ModalScript::ClickLater(w, "OK");
