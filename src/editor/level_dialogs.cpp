@@ -377,7 +377,7 @@ void LevelDialog::Reject(const char* text) {
 }
 
 void LevelDialog::EditFinished(Control& c) {
-    if (filling_ || c.edit == nullptr || c.edit->text() == c.shown)
+    if (filling_ || closing_ || c.edit == nullptr || c.edit->text() == c.shown)
         return;
     const std::string text = c.edit->text().toStdString();
     // Taken once: a message box that takes the focus must not run this again.
@@ -539,6 +539,7 @@ void LevelDialog::TakePendingEdits() {
 void LevelDialog::accept() {
     TakePendingEdits();
     if (!dirty_) {
+        closing_ = true;
         QDialog::accept();
         return;
     }
@@ -547,9 +548,11 @@ void LevelDialog::accept() {
         "Some Parameters Will be Changed !\n\nAre You Sure to Change Parameters?")) {
         case ui::Answer::Yes:
             Commit();
+            closing_ = true;
             QDialog::accept();
             return;
         case ui::Answer::No:
+            closing_ = true;
             QDialog::reject();
             return;
         default:
@@ -558,6 +561,8 @@ void LevelDialog::accept() {
 }
 
 void LevelDialog::reject() {
+    // What is still being typed is dropped with the rest of the edits.
+    closing_ = true;
     QDialog::reject();
 }
 

@@ -72,6 +72,7 @@ class LevelDialog : public QDialog {
     std::vector<Control> controls_;
     bool dirty_ = false;
     bool filling_ = false;
+    bool closing_ = false;  // no entry is taken while the dialog closes
 };
 
 // Makes the level steps of the wizard reachable (their buttons in the function selection).

@@ -239,9 +239,17 @@ TEST_F(LevelDialogTest, ConfirmationYesNoCancel) {
     EXPECT_TRUE(PressOk());
     Open(kLevel2_2);
     Enter("1.P", "30.0");
+    Edit("1.I")->setText("abc");  // still being typed: dropped without a message
     Button("Cancel")->click();
     EXPECT_TRUE(recorder.Boxes().empty());
     EXPECT_EQ(set.store[47].value, 200);
+
+    // OK takes what is still being typed before it asks.
+    Open(kLevel2_2);
+    Edit("1.I")->setText("300");
+    EXPECT_TRUE(PressOk());
+    EXPECT_EQ(recorder.Summary(), std::vector<QString>{kChangeQuestion});
+    EXPECT_EQ(set.store[48].value, 300);
 }
 
 TEST_F(LevelDialogTest, Level3CommitsThroughTheRulesAndLevel11SetsTheReferencePoints) {
@@ -264,6 +272,19 @@ TEST_F(LevelDialogTest, Level3CommitsThroughTheRulesAndLevel11SetsTheReferencePo
     EXPECT_EQ(set.store[kSVNO].value, 3);
     EXPECT_EQ(set.store[k1RP].active, 1);
     EXPECT_EQ(set.store[k2RP].active, 1);
+
+    // The ramp rates of a GM model are checked and committed like the set values.
+    set = NewSet(kSeriesGM, kModel7);
+    Open(kLevel1_1);
+    Enter("UP.RT", "1571");
+    EXPECT_EQ(recorder.Summary().back(), Error("Out of Range !"));
+    Enter("UP.RT", "25");
+    Enter("DN.RT", "1570");
+    Enter("SV2", "100");
+    EXPECT_TRUE(PressOk());
+    EXPECT_EQ(set.store[kUPRT].value, 25);
+    EXPECT_EQ(set.store[kDNRT].value, 1570);
+    EXPECT_EQ(set.store[kSV2].value, 100);
 }
 
 // A new decimal point of a linear input also moves the pending range's decimals, so that the
