@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -464,13 +465,27 @@ TEST_F(LevelDialogTest, EveryFieldIsNamedByItsParameterLabel) {
             inputs.push_back(c);
         for (QWidget* w : inputs) {
             EXPECT_EQ(w->accessibleName(), w->objectName());
+            // What a screen reader is told: an edit's name; a combo is named by its label
+            // (on Linux Qt gives a combo's current text as its name).
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr);
+            if (qobject_cast<QLineEdit*>(w)) {
+                EXPECT_EQ(a->text(QAccessible::Name), w->objectName());
+            }
+            QStringList labels;
+            for (const auto& [other, relation] : a->relations(QAccessible::Label))
+                labels << other->text(QAccessible::Name);
+            EXPECT_EQ(labels, QStringList{w->objectName()});
             auto* label = dialog->findChild<QLabel*>(w->objectName() + ".label");
             ASSERT_NE(label, nullptr) << w->objectName().toStdString();
             EXPECT_EQ(label->buddy(), w);
             EXPECT_EQ(label->text(), w->objectName());
         }
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+            EXPECT_EQ(a->text(QAccessible::Name), b->text());
             EXPECT_FALSE(b->text().isEmpty());
+        }
     }
     set = NewSet(kSeriesDR, kModel9);
     Open(kLevel3);
