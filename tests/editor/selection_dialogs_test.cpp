@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -191,6 +192,31 @@ TEST(SelectionDialogs, DiFunctionBySeries) {
     EXPECT_EQ(gm.buffer[kDIS].value, 0);
     EXPECT_EQ(DiFunctionText(1, true),
               " DI On : DI2 & DI1\n     00 : SV1, 01 : SV2\n     10 : SV3, 11 : SV3");
+}
+
+// Every radio is read by its text, and the input list by its label.
+TEST(SelectionDialogs, EveryChoiceIsNamedForScreenReaders) {
+    ParamSet set = NewSet(kSeriesDR, kModel9, 0x8000, 0x8031);
+    InputSetDlg input(set, nullptr);
+    OutputSetDlg output(set, nullptr);
+    AlarmSetDlg alarm(set, 1, nullptr);
+    DISetDlg di(set, false, nullptr);
+    DISetDlg diGm(set, true, nullptr);
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&input, &output, &alarm, &di, &diGm}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        const auto radios = dialog->findChildren<QRadioButton*>();
+        EXPECT_FALSE(radios.isEmpty());
+        for (QRadioButton* r : radios) {
+            QString expected = r->text();
+            expected.replace("&&", "&");
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(r)->text(QAccessible::Name), expected);
+        }
+    }
+    QAccessibleInterface* list =
+        QAccessible::queryAccessibleInterface(input.findChild<QComboBox*>("InputType"));
+    ASSERT_EQ(list->relations(QAccessible::Label).size(), 1);
+    EXPECT_EQ(list->relations(QAccessible::Label).front().first->text(QAccessible::Name),
+              "Input Type");
 }
 
 }  // namespace
