@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "catalogue/models.h"
 #include "catalogue/rules.h"
@@ -145,6 +146,28 @@ TEST_F(LevelDialogTest, EntriesAreCheckedWithTheControllersLimits) {
         EXPECT_TRUE(dialog->Dirty()) << "a rejected entry marks the dialog as well";
         EXPECT_TRUE(set.store == before) << "nothing reaches the store before OK";
     }
+}
+
+// The keyboard path: typing and Tab to the next field takes the entry.
+TEST_F(LevelDialogTest, LeavingAFieldWithTabTakesTheEntry) {
+    set = NewSet(kSeriesDR, kModel9);
+    Open(kLevel3);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QLineEdit* filt = Edit("FILT");
+    filt->setFocus();
+    filt->selectAll();
+    QTest::keyClicks(filt, "abc");
+    QTest::keyClick(filt, Qt::Key_Tab);
+    EXPECT_FALSE(filt->hasFocus());
+    EXPECT_EQ(recorder.Summary(), std::vector<QString>{Error("Illegal Data Set !")});
+    EXPECT_EQ(filt->text(), "0");
+    filt->setFocus();
+    filt->selectAll();
+    QTest::keyClicks(filt, "15");
+    QTest::keyClick(filt, Qt::Key_Tab);
+    EXPECT_EQ(set.buffer[kFILT].value, 15);
+    EXPECT_EQ(recorder.Boxes().size(), 1u);
 }
 
 TEST_F(LevelDialogTest, RangeEntriesKeepHighAboveLowAndRescaleALinearInput) {
