@@ -23,9 +23,9 @@ class RecordingMultidropSink : public MultidropSink {
         Add({Event::Values, row, v1, v2, 0});
     }
     void ShowLamps(int row, int bits) override { Add({Event::Lamps, row, {}, {}, bits}); }
-    void Beep() override { Add({Event::Beep}); }
-    void Started() override { Add({Event::Started}); }
-    void Ended() override { Add({Event::Ended}); }
+    void Beep() override { Add({Event::Beep, -1, {}, {}, 0}); }
+    void Started() override { Add({Event::Started, -1, {}, {}, 0}); }
+    void Ended() override { Add({Event::Ended, -1, {}, {}, 0}); }
 
     std::vector<Event> Events() const {
         std::lock_guard<std::mutex> guard(mutex_);
