@@ -36,8 +36,15 @@ class RecordingMultidropSink : public MultidropSink {
     // that only a hang reaches).
     bool WaitFor(const std::function<bool(const std::vector<Event>&)>& done,
                  std::chrono::seconds limit = std::chrono::seconds(30)) {
+        // Also checked every few milliseconds, for conditions that no event announces.
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         std::unique_lock<std::mutex> guard(mutex_);
-        return changed_.wait_for(guard, limit, [&] { return done(events_); });
+        while (!done(events_)) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            changed_.wait_for(guard, std::chrono::milliseconds(5));
+        }
+        return true;
     }
     bool WaitForEnd() {
         return WaitFor([](const std::vector<Event>& events) {

@@ -323,7 +323,7 @@ TEST_F(MultidropSessionTest, AStopMidCycleIsSeenBeforeTheNextRowAndFreesTheLineA
             endedBeforeTrend = true;
     };
     // A long closing pause: the trend must get the line during it, not after it.
-    auto session = MakeSession(3000ms);
+    auto session = MakeSession(1000ms);
     ASSERT_TRUE(session->Start(table));
     ASSERT_TRUE(sink.WaitFor([&](const std::vector<Event>&) { return trendGotLine.load(); }));
     EXPECT_EQ(active, 0);
