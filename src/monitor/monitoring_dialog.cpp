@@ -133,6 +133,7 @@ EachMonitorSetDlg::EachMonitorSetDlg(int rowNumber, const QStringList& columns, 
     top->addWidget(titleLabel, 1, 0);
     top->addWidget(title_, 1, 1, 1, 2);
     address_->setMaximumWidth(50);
+    top->setColumnStretch(2, 1);
     layout->addLayout(top);
 
     auto makeGroup = [this](const QString& title, int n, QLineEdit*& reg, QLineEdit*& contents,
