@@ -165,7 +165,7 @@ void MultidropScreen::Start(QWidget* area) {
     RemovePanels();
 
     valueFont_ = std::make_unique<QFont>("MS Serif");
-    valueFont_->setPixelSize(16);
+    valueFont_->setPixelSize(14);
     valueFont_->setWeight(QFont::ExtraBold);
 
     const QSize size = MultiDropPanel::PanelSize();

@@ -13,6 +13,7 @@
 #include "link/frames.h"
 #include "sio/memory_serial.h"
 #include "monitor/multidrop_recorder.h"
+#include "monitor/scripted_line.h"
 
 using namespace std::chrono_literals;
 using Event = RecordingMultidropSink::Event;
@@ -70,58 +71,6 @@ TEST(MultidropDecoding, RepliesBecomeValuesStateTextsAndAlarmBits) {
     EXPECT_EQ(FormatMultidropValue(1234, 99), "1.234 ");
     EXPECT_EQ(FormatMultidropValue(1234, -5), "1234 ");
 }
-
-// Controllers on the scripted line: each address has registers; an address in `silent` never
-// answers. Every request is recorded in order.
-class ScriptedLine {
-  public:
-    std::vector<sio::MemorySerialLibrary::Chunk> Reply(const std::string& request) {
-        std::function<void(const std::string&)> hook;
-        std::string reply;
-        {
-            std::lock_guard<std::mutex> guard(mutex_);
-            requests_.push_back(request.substr(1, request.size() - 3));
-            hook = onRequest;
-            const int address = std::stoi(request.substr(1, 2));
-            if (!silent.count(address)) {
-                reply = "\x02" + request.substr(1, 5) + ",OK";
-                // The registers follow the count: "DRR,nn,rrrr,rrrr..."
-                for (std::size_t at = 10; at + 4 <= request.size() - 2; at += 5) {
-                    const int reg = std::stoi(request.substr(at, 4));
-                    reply += "," + Field(address, reg);
-                }
-                reply += "\r\n";
-            }
-        }
-        if (hook)
-            hook(request);
-        if (reply.empty())
-            return {};
-        return {{1ms, reply}};
-    }
-
-    void Set(int address, int reg, const std::string& field) {
-        std::lock_guard<std::mutex> guard(mutex_);
-        fields_[{address, reg}] = field;
-    }
-    std::vector<std::string> Requests() const {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return requests_;
-    }
-
-    std::set<int> silent;
-    // Runs on the session's thread for every request, after it was recorded.
-    std::function<void(const std::string&)> onRequest;
-
-  private:
-    std::string Field(int address, int reg) const {
-        const auto it = fields_.find({address, reg});
-        return it == fields_.end() ? "0000" : it->second;
-    }
-    mutable std::mutex mutex_;
-    std::map<std::pair<int, int>, std::string> fields_;
-    std::vector<std::string> requests_;
-};
 
 MultiDropRow Row(const char* address, const char* reg1, int dot1, const char* reg2 = "",
                  int dot2 = 0) {
