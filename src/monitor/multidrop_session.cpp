@@ -150,6 +150,9 @@ void MultidropSession::PollRow(std::size_t row) {
     MultidropReading reading;
     // A reply is good when it carries "OK" and every field the row needs reads as hex.
     for (int attempt = 0; attempt < kAttemptsPerRow && !good; ++attempt) {
+        // A stop that came during a failed attempt ends the row at once; its panel is gone.
+        if (attempt > 0 && !run_.load())
+            return;
         std::memcpy(link_.TxFrame, request.data(), request.size());
         link_.TxFrame[request.size()] = '\0';
         if (link_.ExchangeFrame(static_cast<int>(request.size()), 1))

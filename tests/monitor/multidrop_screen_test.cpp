@@ -257,6 +257,29 @@ TEST_F(MultidropScreenTest, WhileTrendingTheStartAsksFirstAndNoLeavesEverythingA
     EXPECT_EQ(window->State().flags.MultidropStarting, 0);
 }
 
+TEST_F(MultidropScreenTest, WhileStartingTheWaitBoxShowsAndClosingTheProgramEndsTheRun) {
+    window->Multidrop().SetTiming({std::chrono::hours(1), 0ms});
+    window->Multidrop().Table() = TableOf(7);
+    window->StartMultidrop();
+    QCoreApplication::processEvents();
+    ASSERT_NE(window->WaitDialog(), nullptr);
+    EXPECT_EQ(window->WaitDialog()->Reason(), QString::fromUtf8("모니터링을 준비하고 있습니다 !"));
+    EXPECT_EQ(window->State().flags.MultidropStarting, 1);
+    EXPECT_FALSE(Enabled(MenuItem::RunMultidrop));
+    EXPECT_FALSE(Enabled(MenuItem::StopMultidrop));
+    // A transfer must not take the line while the run is about to poll.
+    EXPECT_TRUE(window->State().PortBusyForTransfer());
+    // Seven rows: six panels in the first row, the seventh below the first.
+    const auto panels = Panels();
+    ASSERT_EQ(panels.size(), 7u);
+    EXPECT_EQ(panels[6]->pos(), QPoint(10, 7 + MultiDropPanel::PanelSize().height()));
+    EXPECT_EQ(panels[6]->Value1(), "");
+    EXPECT_EQ(panels[6]->Lamps(), 0);
+    EXPECT_TRUE(serialPtr->Written().empty());
+
+    window.reset();  // returns at once: the run ends without its pauses
+}
+
 TEST_F(MultidropScreenTest, ClosingTheProgramDuringARunEndsItsThreadBeforeThePortCloses) {
     window->Multidrop().Table() = TableOf(6);
     window->StartMultidrop();

@@ -288,6 +288,24 @@ TEST_F(MultidropSessionTest, AStopMidCycleIsSeenBeforeTheNextRowAndFreesTheLineA
     portLock.unlock();
 }
 
+TEST_F(MultidropSessionTest, AStopDuringAFailedAttemptSkipsTheSecondAttempt) {
+    Use({Row("01", "0001", 0), Row("02", "0001", 0)});
+    line.silent = {2};
+    line.onRequest = [&](const std::string& request) {
+        if (request.substr(1, 2) == "02")
+            run = 0;
+    };
+    auto session = MakeSession();
+    ASSERT_TRUE(session->Start(table));
+    ASSERT_TRUE(sink.WaitForEnd());
+    EXPECT_EQ(line.Requests(),
+              (std::vector<std::string>{"01DRR,03,0017,0009,0001", "02DRR,03,0017,0009,0001"}));
+    for (const Event& e : sink.Events()) {
+        EXPECT_NE(e.kind, Event::Beep);
+        EXPECT_NE(e.row, 1);
+    }
+}
+
 TEST_F(MultidropSessionTest, ATrendWaitingForTheLineRunsBetweenTwoCyclesNeverInsideOne) {
     Use({Row("01", "0001", 0), Row("02", "0001", 0), Row("03", "0001", 0)});
     std::atomic<bool> trendHolds{false};
