@@ -213,6 +213,25 @@ TEST_F(MultidropScreenTest, ThirtyPanelsStandInFiveRowsOfSix) {
     StopAndWaitForEnd();
 }
 
+TEST_F(MultidropScreenTest, BesideATrendRunTheEndOfMultidropLeavesTheTrendsMenuItems) {
+    window->State().flags.TrendActive = 1;
+    window->SetMenuState(MenuState::TrendRunning);
+    window->Multidrop().Table() = TableOf(3);
+    recorder.Clear();
+    window->StartMultidrop();  // "Detect Run Trending !" answered Yes
+    ASSERT_EQ(recorder.Boxes().size(), 1u);
+    EXPECT_EQ(recorder.Boxes()[0].title, "Detect Run Trending !");
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(MenuItem::StopMultidrop); }));
+    EXPECT_TRUE(Enabled(MenuItem::StopTrend));
+
+    StopAndWaitForEnd();
+    EXPECT_TRUE(Enabled(MenuItem::RunMultidrop));
+    EXPECT_FALSE(Enabled(MenuItem::StopMultidrop));
+    EXPECT_TRUE(Enabled(MenuItem::StopTrend));  // the trend runs on
+    EXPECT_FALSE(Enabled(MenuItem::UpLoad));    // and still keeps transfers off the line
+    EXPECT_FALSE(Enabled(MenuItem::Configuration));
+}
+
 TEST_F(MultidropScreenTest, APortThatWillNotOpenEndsTheStartWithItsMessageAndNoRun) {
     window->State().link.CloseCommPort();
     serialPtr->openResult = sio::kCannotOpen;
