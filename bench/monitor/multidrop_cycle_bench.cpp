@@ -114,7 +114,12 @@ void BM_MultidropCycle30(benchmark::State& state) {
     state.counters["failed_rows"] = sink.beeps.load();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_MultidropCycle30)->Arg(0)->Arg(20)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MultidropCycle30)
+    ->Arg(0)
+    ->Arg(20)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -73,10 +73,10 @@ struct ColumnSpec {
     Qt::Alignment alignment;
 };
 constexpr ColumnSpec kColumns[kMultiDropColumns] = {
-    {"No", 30, Qt::AlignLeft},          {"Addr", 40, Qt::AlignHCenter},
-    {"Title", 100, Qt::AlignLeft},      {"Contents1", 70, Qt::AlignLeft},
-    {"Reg.1", 50, Qt::AlignHCenter},    {"Dpps1", 50, Qt::AlignHCenter},
-    {"Contents2", 70, Qt::AlignLeft},   {"Reg.2", 50, Qt::AlignHCenter},
+    {"No", 30, Qt::AlignLeft},        {"Addr", 40, Qt::AlignHCenter},
+    {"Title", 100, Qt::AlignLeft},    {"Contents1", 70, Qt::AlignLeft},
+    {"Reg.1", 50, Qt::AlignHCenter},  {"Dpps1", 50, Qt::AlignHCenter},
+    {"Contents2", 70, Qt::AlignLeft}, {"Reg.2", 50, Qt::AlignHCenter},
     {"Dpps2", 50, Qt::AlignHCenter},
 };
 
@@ -116,8 +116,8 @@ EachMonitorSetDlg::EachMonitorSetDlg(int rowNumber, const QStringList& columns, 
     while (columns_.size() < kMultiDropColumns)
         columns_ << QString();
     setObjectName("EachMonitorSetDlg");
-    setWindowTitle(QString("%1 (%2)").arg("Set Monitoring Data",
-                                          QString::asprintf("No. %d", rowNumber)));
+    setWindowTitle(
+        QString("%1 (%2)").arg("Set Monitoring Data", QString::asprintf("No. %d", rowNumber)));
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QGridLayout;
@@ -147,8 +147,7 @@ EachMonitorSetDlg::EachMonitorSetDlg(int rowNumber, const QStringList& columns, 
         form->addRow(new QLabel(QString("Contents-%1").arg(n), box), contents);
         form->addRow(new QLabel(QString("Dot Position-%1").arg(n), box), dot);
         for (int r = 0; r < form->rowCount(); ++r) {
-            auto* label =
-                qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::LabelRole)->widget());
+            auto* label = qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::LabelRole)->widget());
             label->setBuddy(form->itemAt(r, QFormLayout::FieldRole)->widget());
         }
         return box;
@@ -234,7 +233,9 @@ void EachMonitorSetDlg::accept() {
 
 MonitoringDlg::MonitoringDlg(MultiDropTable& table, std::string monitorFolder,
                              std::function<void()> requestRun, QWidget* parent)
-    : QDialog(parent), table_(table), monitorFolder_(std::move(monitorFolder)),
+    : QDialog(parent),
+      table_(table),
+      monitorFolder_(std::move(monitorFolder)),
       requestRun_(std::move(requestRun)) {
     setObjectName("MonitoringDlg");
     setWindowTitle(QString());
@@ -493,7 +494,8 @@ void MonitoringDlg::OnOk() {
     if (setupModified_)
         SaveThroughDialog();
     if (table_.count >= 1 &&
-        ui::AskYesNo(this, "Run Multidrop Monitoring ?", "Are You Sure to Run Multidrop Monitoring ?") &&
+        ui::AskYesNo(this, "Run Multidrop Monitoring ?",
+                     "Are You Sure to Run Multidrop Monitoring ?") &&
         requestRun_) {
         requestRun_();
     }

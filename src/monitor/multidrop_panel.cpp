@@ -75,8 +75,8 @@ MultiDropPanel::MultiDropPanel(const MultiDropRow& row, const QFont& valueFont, 
 QLabel* MultiDropPanel::AddLabel(const QString& name, const QRect& du, const QString& text) {
     auto* label = new QLabel(text, this);
     label->setObjectName(name);
-    label->setGeometry(PxRect(du.x(), du.y(), du.width(), du.height())
-                           .translated(kFrameWidth, kFrameWidth));
+    label->setGeometry(
+        PxRect(du.x(), du.y(), du.width(), du.height()).translated(kFrameWidth, kFrameWidth));
     return label;
 }
 
@@ -171,17 +171,19 @@ void MultidropScreen::Start(QWidget* area) {
     const QSize size = MultiDropPanel::PanelSize();
     const int count = std::min(table_.count, kMultiDropMaxRows);
     for (int i = 0; i < count; ++i) {
-        auto* panel = new MultiDropPanel(table_.rows[static_cast<std::size_t>(i)], *valueFont_, area);
-        panel->move(10 + size.width() * (i % kPanelsPerRow), 7 + size.height() * (i / kPanelsPerRow));
+        auto* panel =
+            new MultiDropPanel(table_.rows[static_cast<std::size_t>(i)], *valueFont_, area);
+        panel->move(10 + size.width() * (i % kPanelsPerRow),
+                    7 + size.height() * (i / kPanelsPerRow));
         panels_.emplace_back(panel);
     }
     for (const auto& panel : panels_)
         panel->show();
 
     sink_ = std::make_unique<Sink>(panels_, started_, ended_);
-    session_ = std::make_unique<MultidropSession>(state_.link, state_.PortLock,
-                                                  state_.flags.MultidropRun,
-                                                  state_.flags.MultidropActive, *sink_, timing_);
+    session_ =
+        std::make_unique<MultidropSession>(state_.link, state_.PortLock, state_.flags.MultidropRun,
+                                           state_.flags.MultidropActive, *sink_, timing_);
     session_->Start(table_);
 }
 

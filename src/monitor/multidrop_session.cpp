@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -94,11 +94,9 @@ bool DecodeMultidropReply(const std::string& reply, const MultiDropRow& row,
     return true;
 }
 
-MultidropSession::MultidropSession(ControllerLink& link, TurnLock& portLock,
-                                   std::atomic<int>& run, std::atomic<int>& active,
-                                   MultidropSink& sink, Timing timing)
-    : link_(link), portLock_(portLock), run_(run), active_(active), sink_(sink),
-      timing_(timing) {}
+MultidropSession::MultidropSession(ControllerLink& link, TurnLock& portLock, std::atomic<int>& run,
+                                   std::atomic<int>& active, MultidropSink& sink, Timing timing)
+    : link_(link), portLock_(portLock), run_(run), active_(active), sink_(sink), timing_(timing) {}
 
 MultidropSession::~MultidropSession() {
     run_ = 0;
@@ -118,10 +116,10 @@ bool MultidropSession::Start(const MultiDropTable& table) {
     requests_.clear();
     char frame[kFrameSize];
     for (const MultiDropRow& row : rows_) {
-        const int length = row.hasRegister2 == 1
-                               ? BuildMultidropRead(frame, row.address, row.register1,
-                                                    row.register2)
-                               : BuildMultidropRead(frame, row.address, row.register1);
+        const int length =
+            row.hasRegister2 == 1
+                ? BuildMultidropRead(frame, row.address, row.register1, row.register2)
+                : BuildMultidropRead(frame, row.address, row.register1);
         requests_.emplace_back(frame, static_cast<std::size_t>(length));
     }
     shownAlarms_.assign(rows_.size(), 0);

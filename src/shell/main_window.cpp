@@ -68,8 +68,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     multidrop_ = std::make_unique<MultidropScreen>(
         *state_, [this] { PostThreadMessage(this, UM_MULTIDROP_STARTED); },
         [this] { PostThreadMessage(this, UM_MULTIDROP_ENDED); });
-    connect(Action(MenuItem::RunMultidrop), &QAction::triggered, this,
-            &MainWindow::OnRunMultidrop);
+    connect(Action(MenuItem::RunMultidrop), &QAction::triggered, this, &MainWindow::OnRunMultidrop);
 
     displayFont_ = QFont(QString::fromUtf8("굴림"));
     displayFont_.setPixelSize(13);
@@ -251,8 +250,9 @@ void MainWindow::OnAbout() {
 }
 
 void MainWindow::OnRunMultidrop() {
-    MonitoringDlg dialog(multidrop_->Table(), state_->folders.monitor,
-                         [this] { PostThreadMessage(this, UM_RUN_MULTIDROP); }, this);
+    MonitoringDlg dialog(
+        multidrop_->Table(), state_->folders.monitor,
+        [this] { PostThreadMessage(this, UM_RUN_MULTIDROP); }, this);
     dialog.exec();
 }
 

@@ -43,8 +43,8 @@ class MonitoringDlgTest : public testing::Test {
     void TearDown() override { SetMulFileDialogHook({}); }
 
     std::unique_ptr<MonitoringDlg> MakeDialog() {
-        return std::make_unique<MonitoringDlg>(table, dir.Path().string(),
-                                               [this] { ++runRequests; }, nullptr);
+        return std::make_unique<MonitoringDlg>(
+            table, dir.Path().string(), [this] { ++runRequests; }, nullptr);
     }
 
     Columns RowOf(const MonitoringDlg& d, int row) {
@@ -61,9 +61,9 @@ class MonitoringDlgTest : public testing::Test {
         d.List()->topLevelItem(row)->setSelected(true);
         ModalScript script;
         script.On("EachMonitorSetDlg", [&typed](QWidget* w) {
-            const char* names[] = {nullptr, "Address", "Title", "Contents-1", "Register No.1",
-                                   "Dot Position-1", "Contents-2", "Register No.2",
-                                   "Dot Position-2"};
+            const char* names[] = {nullptr,      "Address",       "Title",
+                                   "Contents-1", "Register No.1", "Dot Position-1",
+                                   "Contents-2", "Register No.2", "Dot Position-2"};
             for (int i = 1; i < kMultiDropColumns; ++i) {
                 auto* edit = w->findChild<QLineEdit*>(names[i]);
                 edit->clear();
@@ -104,7 +104,7 @@ TEST_F(MonitoringDlgTest, OpensWithThirtyEmptyNumberedRowsAndItsNineColumns) {
     QTreeWidget* list = d->List();
     ASSERT_EQ(list->topLevelItemCount(), 30);
     ASSERT_EQ(list->columnCount(), 9);
-    const char* texts[] = {"No", "Addr", "Title", "Contents1", "Reg.1",
+    const char* texts[] = {"No",    "Addr",      "Title", "Contents1", "Reg.1",
                            "Dpps1", "Contents2", "Reg.2", "Dpps2"};
     const int widths[] = {30, 40, 100, 70, 50, 50, 70, 50, 50};
     const bool centred[] = {false, true, false, false, true, true, false, true, true};
@@ -119,8 +119,8 @@ TEST_F(MonitoringDlgTest, OpensWithThirtyEmptyNumberedRowsAndItsNineColumns) {
     EXPECT_EQ(RowOf(*d, 0), Row("", "", "", "", ""));
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_FALSE(d->findChild<QPushButton*>("Paste")->isEnabled());
-    for (const char* b : {"Edit", "Delete", "Delete All", "Copy", "Open File", "Save File", "OK",
-                          "Cancel"}) {
+    for (const char* b :
+         {"Edit", "Delete", "Delete All", "Copy", "Open File", "Save File", "OK", "Cancel"}) {
         ASSERT_NE(d->findChild<QPushButton*>(b), nullptr) << b;
         EXPECT_EQ(d->findChild<QPushButton*>(b)->text(), b);
     }
@@ -142,30 +142,47 @@ TEST_F(MonitoringDlgTest, TheRowDialogChecksEachEntryInOrderAndRewritesTheRow) {
          Row("01", "T", "PV", "0001", "3", "SV", "0002", "0")},
         {"empty register 2 clears its name and dot", Row("5", "T", "PV", "1", "0", "SV", "", "3"),
          "", Row("05", "T", "PV", "0001", "0", "", "", "")},
-        {"empty address", Row("", "T", "PV", "1", "0"), "Address Set Error !|Illegal Address Set !",
+        {"empty address",
+         Row("", "T", "PV", "1", "0"),
+         "Address Set Error !|Illegal Address Set !",
          {}},
-        {"address 0", Row("0", "T", "PV", "1", "0"), "Address Set Error !|Illegal Address Set !",
+        {"address 0",
+         Row("0", "T", "PV", "1", "0"),
+         "Address Set Error !|Illegal Address Set !",
          {}},
-        {"register 0", Row("1", "T", "PV", "0", "0"),
-         "Data Set Error !|Illegal Register1 No. Set !", {}},
-        {"register 700", Row("1", "T", "PV", "700", "0"),
-         "Data Set Error !|Illegal Register1 No. Set !", {}},
-        {"dot 4", Row("1", "T", "PV", "1", "4"), "Data Set Error !|Illegal Dot Position-1 Set !",
+        {"register 0",
+         Row("1", "T", "PV", "0", "0"),
+         "Data Set Error !|Illegal Register1 No. Set !",
          {}},
-        {"register 2 out of range", Row("1", "T", "PV", "1", "0", "SV", "700", "0"),
-         "Data Set Error !|Illegal Register2 No. Set !", {}},
-        {"dot 2 out of range", Row("1", "T", "PV", "1", "0", "SV", "5", "9"),
-         "Data Set Error !|Illegal Dot Position-2 Set !", {}},
-        {"the address is checked first", Row("", "T", "PV", "0", "9"),
-         "Address Set Error !|Illegal Address Set !", {}},
+        {"register 700",
+         Row("1", "T", "PV", "700", "0"),
+         "Data Set Error !|Illegal Register1 No. Set !",
+         {}},
+        {"dot 4",
+         Row("1", "T", "PV", "1", "4"),
+         "Data Set Error !|Illegal Dot Position-1 Set !",
+         {}},
+        {"register 2 out of range",
+         Row("1", "T", "PV", "1", "0", "SV", "700", "0"),
+         "Data Set Error !|Illegal Register2 No. Set !",
+         {}},
+        {"dot 2 out of range",
+         Row("1", "T", "PV", "1", "0", "SV", "5", "9"),
+         "Data Set Error !|Illegal Dot Position-2 Set !",
+         {}},
+        {"the address is checked first",
+         Row("", "T", "PV", "0", "9"),
+         "Address Set Error !|Illegal Address Set !",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         recorder.Clear();
         EachMonitorSetDlg dialog(3, Row("", "", "", "", ""), nullptr);
         EXPECT_EQ(dialog.windowTitle(), "Set Monitoring Data (No. 3)");
-        const char* names[] = {nullptr, "Address", "Title", "Contents-1", "Register No.1",
-                               "Dot Position-1", "Contents-2", "Register No.2", "Dot Position-2"};
+        const char* names[] = {nullptr,      "Address",       "Title",
+                               "Contents-1", "Register No.1", "Dot Position-1",
+                               "Contents-2", "Register No.2", "Dot Position-2"};
         for (int i = 1; i < kMultiDropColumns; ++i)
             dialog.findChild<QLineEdit*>(names[i])->setText(c.typed[i]);
         dialog.accept();

@@ -117,9 +117,9 @@ TEST_F(MultidropScreenTest, MenuSetupAndOkStartTwelvePanelsThatShowTheLineAndSto
         return QString::fromStdString(folder.File("Monitor/TWELVE.MUL"));
     });
     line.silent = {4};
-    line.Set(7, 17, "0003");  // RJC and burn-out
-    line.Set(9, 9, "0005");   // alarms 1 and 3
-    line.Set(10, 17, "0010"); // no fault
+    line.Set(7, 17, "0003");   // RJC and burn-out
+    line.Set(9, 9, "0005");    // alarms 1 and 3
+    line.Set(10, 17, "0010");  // no fault
     line.Set(11, 1, "FFF6");
 
     window->resize(1024, 700);
@@ -241,8 +241,9 @@ TEST_F(MultidropScreenTest, APortThatWillNotOpenEndsTheStartWithItsMessageAndNoR
     ASSERT_FALSE(recorder.Boxes().empty());
     const auto& box = recorder.Boxes().back();
     EXPECT_EQ(box.title, "Communication Error!");
-    EXPECT_EQ(box.text,
-              "On-Line Failure !\nCould Not Run Monitoring !\n\nPlease Check Your Communication Port !");
+    EXPECT_EQ(
+        box.text,
+        "On-Line Failure !\nCould Not Run Monitoring !\n\nPlease Check Your Communication Port !");
     EXPECT_EQ(box.icon, MsgIcon::Error);
     EXPECT_TRUE(Panels().empty());
     EXPECT_EQ(window->State().flags.MultidropStarting, 0);

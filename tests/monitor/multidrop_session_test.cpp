@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "link/frames.h"
-#include "sio/memory_serial.h"
 #include "monitor/multidrop_recorder.h"
 #include "monitor/scripted_line.h"
+#include "sio/memory_serial.h"
 
 using namespace std::chrono_literals;
 using Event = RecordingMultidropSink::Event;
@@ -52,7 +52,9 @@ TEST(MultidropDecoding, RepliesBecomeValuesStateTextsAndAlarmBits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MultidropReading reading;
-        ASSERT_TRUE(DecodeMultidropReply(std::string("\x02" "01DRR,OK") + c.fields + "\r\n",
+        ASSERT_TRUE(DecodeMultidropReply(std::string("\x02"
+                                                     "01DRR,OK") +
+                                             c.fields + "\r\n",
                                          c.row, reading));
         EXPECT_EQ(reading.value1, c.value1);
         EXPECT_EQ(reading.value2, c.value2);
@@ -60,12 +62,14 @@ TEST(MultidropDecoding, RepliesBecomeValuesStateTextsAndAlarmBits) {
     }
 
     // Fields that are not four uppercase hex digits make the reply unusable.
-    for (const char* bad : {",00g0,0000,0001,0001", ",0000,000x,0001,0001",
-                            ",0000,0000,12 4,0001", ",0000,0000,0001,abcd", ",0000,0000"}) {
+    for (const char* bad : {",00g0,0000,0001,0001", ",0000,000x,0001,0001", ",0000,0000,12 4,0001",
+                            ",0000,0000,0001,abcd", ",0000,0000"}) {
         SCOPED_TRACE(bad);
         MultidropReading reading;
-        EXPECT_FALSE(
-            DecodeMultidropReply(std::string("\x02" "01DRR,OK") + bad + "\r\n", two, reading));
+        EXPECT_FALSE(DecodeMultidropReply(std::string("\x02"
+                                                      "01DRR,OK") +
+                                              bad + "\r\n",
+                                          two, reading));
     }
     // A damaged file's dot position does not ask for more than three decimals.
     EXPECT_EQ(FormatMultidropValue(1234, 99), "1.234 ");
@@ -151,8 +155,7 @@ TEST_F(MultidropSessionTest, EveryRowIsPolledInTurnAndASilentRowBeepsOncePerCycl
     // The requests of the three rows, built once, repeat in row order; the silent row gets
     // two attempts each cycle.
     const std::vector<std::string> cycle = {"01DRR,04,0017,0009,0001,0002",
-                                            "02DRR,03,0017,0009,0001",
-                                            "02DRR,03,0017,0009,0001",
+                                            "02DRR,03,0017,0009,0001", "02DRR,03,0017,0009,0001",
                                             "03DRR,03,0017,0009,0005"};
     const auto requests = line.Requests();
     ASSERT_GE(requests.size(), 3 * cycle.size());
@@ -356,7 +359,7 @@ TEST_F(MultidropSessionTest, ClosingTheProgramDuringTheStartPauseEndsTheRunWitho
         link, portLock, run, active, sink, MultidropSession::Timing{std::chrono::hours(1), 1000s});
     ASSERT_TRUE(session->Start(table));
     EXPECT_FALSE(session->Start(table));  // one thread per session
-    session.reset();                     // returns at once, not after an hour
+    session.reset();                      // returns at once, not after an hour
     const auto events = sink.Events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, Event::Ended);

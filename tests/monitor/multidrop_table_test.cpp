@@ -1,11 +1,12 @@
 // The ".MUL" file: its 56-byte rows byte for byte, and the files it must survive.
+#include "monitor/multidrop_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 
 #include "base/files.h"
-#include "monitor/multidrop_table.h"
 #include "support/scratch_dir.h"
 
 namespace {

@@ -63,4 +63,3 @@ class ScriptedLine {
     std::map<std::pair<int, int>, std::string> fields_;
     std::vector<std::string> requests_;
 };
-
