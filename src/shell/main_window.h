@@ -17,6 +17,8 @@
 #include "shell/small_dialogs.h"
 #include "shell/thread_messages.h"
 
+class MultidropScreen;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
@@ -72,6 +74,12 @@ class MainWindow : public QMainWindow {
     void OnStopSingle();
     void OnAbout();
 
+    // Multidrop monitoring: Run Multidrop Monitoring opens the setup dialog, whose OK posts
+    // UM_RUN_MULTIDROP; StartMultidrop answers it with the panels and the polling thread.
+    void OnRunMultidrop();
+    void StartMultidrop();
+    MultidropScreen& Multidrop() { return *multidrop_; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -95,4 +103,5 @@ class MainWindow : public QMainWindow {
     QFont paintFont_;
     Brushes brushes_;
     bool wizardRunning_ = false;
+    std::unique_ptr<MultidropScreen> multidrop_;
 };
