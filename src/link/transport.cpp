@@ -60,7 +60,11 @@ ControllerLink::ControllerLink(sio::SerialLibrary& library, const CommSettings& 
 int ControllerLink::ReportSioError(int code) {
     if (code >= 0)
         return code;
-    sink_.Show(MsgIcon::Error, "Sio Error", SioErrorText(code, lib_.LastSystemError()));
+    // A backend that knows more than the system code (the network one names its server)
+    // gives its own text for a system failure.
+    std::string detail = code == sio::kSystemError ? lib_.LastErrorText() : std::string();
+    sink_.Show(MsgIcon::Error, "Sio Error",
+               detail.empty() ? SioErrorText(code, lib_.LastSystemError()) : detail);
     return code;
 }
 
