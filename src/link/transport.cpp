@@ -148,7 +148,8 @@ int ControllerLink::SendFrame(int length) {
 int ControllerLink::ReceiveFrame() {
     const int port = settings_.Port;
     RxFrame[0] = '\0';
-    const long rxWait = settings_.RxWait < 0 ? 0 : settings_.RxWait;
+    const int waitTicks = replyWaitTicks_ >= 0 ? replyWaitTicks_.load() : settings_.RxWait;
+    const long rxWait = waitTicks < 0 ? 0 : waitTicks;
 
     // First byte: within (RxWait + 1) ticks.
     const auto firstDeadline = Clock::now() + kTick * (rxWait + 1);
@@ -182,7 +183,13 @@ int ControllerLink::ReceiveFrame() {
                 RxFrame[pos++] = '\n';
                 RxFrame[pos] = '\0';
                 ReportSioError(lib_.ClearRx(port));
-                return ClassifyReply(RxFrame);
+                const int kind = ClassifyReply(RxFrame);
+                if (kind == 1) {
+                    lastGoodReplyMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count();
+                }
+                return kind;
             }
             if (byte >= 1 && byte <= 127) {
                 if (pos >= kFrameSize - 2) {

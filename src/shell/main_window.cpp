@@ -11,12 +11,16 @@
 #include "editor/updownload_dialog.h"
 #include "editor/wizard.h"
 #include "link/comm_config_dialog.h"
+#include "link/network_settings.h"
+#include "shell/line_status_bar.h"
 #include "ui/message_box.h"
 
 namespace {
 
 bool RunComConfigDlg(AppState& state, QWidget* parent) {
     ComConfigDlg dialog(state.settings, state.link, state.sink, parent);
+    if (state.router)
+        dialog.AddNetworkChoice(*state.router);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -32,8 +36,12 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Torvik Electronic Co., Ltd.");
     setCentralWidget(new QWidget(this));
 
-    auto serial = options.serial ? std::move(options.serial) : sio::MakeSystemSerialLibrary();
+    // The program's own line goes through the router, so that "Network" can be chosen.
+    std::unique_ptr<sio::SerialLibrary> serial =
+        options.serial ? std::move(options.serial)
+                       : std::make_unique<sio::LineRouter>(sio::MakeSystemSerialLibrary());
     state_ = std::make_unique<AppState>(std::move(serial));
+    state_->router = dynamic_cast<sio::LineRouter*>(state_->serial.get());
     state_->sink.SetParent(this);
 
     // The menu starts idle. Run Single/Multidrop Monitoring and Run Trend open dialogs that
@@ -51,6 +59,8 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     state_->folders = MakeWorkFolderPaths(state_->startupDir);
 
     LoadCommSettings(state_->settings, state_->startupDir);
+    if (state_->router)
+        state_->router->SetNetwork(LoadNetworkSettings(state_->startupDir));
 
     state_->layout =
         LayoutForScreenWidth(options.screenWidth ? *options.screenWidth : PrimaryScreenWidth());
@@ -59,6 +69,9 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
         ui::ShowMessage(this, MsgIcon::Error, "Communication Error!",
                         "On Line Failure !\nCheck Your Communication Condition !");
     }
+
+    // Below the client area, so that the displays painted there keep their places.
+    setStatusBar(new LineStatusBar(*state_, this));
 
     state_->flags.MultidropActive = 0;
     state_->flags.TrendActive = 0;
