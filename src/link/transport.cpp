@@ -119,6 +119,8 @@ bool ControllerLink::WaitLine(bool dtr, bool raised) {
 int ControllerLink::SendFrame(int length) {
     if (!portOpen_)
         return 0;
+    if (const std::atomic<bool>* cancel = cancel_.load(); cancel && *cancel)
+        return 0;
     const int port = settings_.Port;
     if (length < 0)
         length = 0;

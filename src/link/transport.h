@@ -44,6 +44,9 @@ class ControllerLink {
     // A first-byte wait (20 ms ticks) used instead of the settings' RxWait while >= 0, for a
     // scan of the line that must pass silent addresses quickly; -1 restores the settings'.
     void SetReplyWaitTicks(int ticks) { replyWaitTicks_ = ticks; }
+    // While the flag is set, SendFrame sends nothing and fails, so that a long run of
+    // requests (a compare) ends within one exchange of a Cancel. nullptr: no flag.
+    void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
     std::string Reply() const { return std::string(RxFrame); }
 
     char TxFrame[kFrameSize] = {};
@@ -67,6 +70,7 @@ class ControllerLink {
     std::atomic<bool> portOpen_{false};
     std::atomic<long long> lastGoodReplyMs_{0};
     std::atomic<int> replyWaitTicks_{-1};
+    std::atomic<const std::atomic<bool>*> cancel_{nullptr};
 };
 
 // The text a "Sio Error" message shows for a library code.
