@@ -12,6 +12,8 @@
 #include "editor/wizard.h"
 #include "link/comm_config_dialog.h"
 #include "link/network_settings.h"
+#include "editor/compare_dialog.h"
+#include "shell/line_scan_dialog.h"
 #include "shell/line_status_bar.h"
 #include "ui/message_box.h"
 
@@ -110,6 +112,9 @@ void MainWindow::BuildMenu() {
             &MainWindow::OnOpen);
     connect(AddItem(parameter, MenuItem::UpLoad, "UpLoad", 40007), &QAction::triggered, this,
             &MainWindow::OnUpLoad);
+    compareAction_ = parameter->addAction("Compare with Controller...");
+    compareAction_->setObjectName("Compare with Controller");
+    connect(compareAction_, &QAction::triggered, this, &MainWindow::OnCompareWithController);
     parameter->addSeparator();
     exitAction_ = parameter->addAction("Exit");
     exitAction_->setObjectName("Exit");
@@ -134,6 +139,17 @@ void MainWindow::BuildMenu() {
     QMenu* communication = bar->addMenu("&Communication");
     connect(AddItem(communication, MenuItem::Configuration, "Configuration", 40010),
             &QAction::triggered, this, &MainWindow::OnConfiguration);
+    scanLineAction_ = communication->addAction("Scan Line...");
+    scanLineAction_->setObjectName("Scan Line");
+    connect(scanLineAction_, &QAction::triggered, this, &MainWindow::OnScanLine);
+    // Both use the line as a transfer does: offered only while it is free.
+    for (QMenu* menu : {parameter, communication}) {
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            const bool free = !state_->PortBusyForTransfer();
+            compareAction_->setEnabled(free);
+            scanLineAction_->setEnabled(free);
+        });
+    }
 
     // About sits at the right end of the menu bar.
     auto* right = new QMenuBar(bar);
@@ -208,6 +224,29 @@ void MainWindow::OnUpLoad() {
     if (dialog.TransferMode() != kTransferUpload)
         return;
     state_->TargetAddress = dialog.TargetAddress();
+    if (RunUploadWithProgress(*state_, this) == 1)
+        RunWizard(kStepSelectFunction);
+}
+
+void MainWindow::OnCompareWithController() {
+    if (wizardRunning_)
+        return;
+    RunCompareWithController(*state_, this);
+}
+
+void MainWindow::OnScanLine() {
+    if (wizardRunning_)
+        return;
+    if (state_->PortBusyForTransfer()) {
+        ui::ShowMessage(this, MsgIcon::Exclamation, "Scan Line",
+                        "The line is in use.\nStop the monitoring, trend or transfer first.");
+        return;
+    }
+    LineScanDlg dialog(*state_, this);
+    dialog.exec();
+    if (dialog.ChosenAddress() == 0)
+        return;
+    state_->TargetAddress = dialog.ChosenAddress();
     if (RunUploadWithProgress(*state_, this) == 1)
         RunWizard(kStepSelectFunction);
 }

@@ -71,6 +71,11 @@ class MainWindow : public QMainWindow {
     void OnStopMultidrop();
     void OnStopSingle();
     void OnAbout();
+    // Parameter > Compare with Controller... and Communication > Scan Line...
+    void OnCompareWithController();
+    void OnScanLine();
+    QAction* CompareAction() const { return compareAction_; }
+    QAction* ScanLineAction() const { return scanLineAction_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -89,6 +94,8 @@ class MainWindow : public QMainWindow {
     std::array<bool, kMenuItemCount> stateEnabled_{};
     std::array<bool, kMenuItemCount> available_{};
     QAction* exitAction_ = nullptr;
+    QAction* compareAction_ = nullptr;
+    QAction* scanLineAction_ = nullptr;
     QPointer<WaitMomentDlg> waitDialog_;
     ConfigurationCommand configuration_;
     QFont displayFont_;

@@ -16,6 +16,7 @@
 #include "link/comm_config_dialog.h"
 #include "link/network_settings.h"
 #include "sio/memory_serial.h"
+#include "editor/modal_script.h"
 #include "support/message_recorder.h"
 #include "support/scratch_dir.h"
 
@@ -74,7 +75,7 @@ TEST_F(NetworkChoiceTest, ChoosingNetworkOpensItAndKeepsTheComPortAndBothFiles) 
     EXPECT_FALSE(dlg.findChild<QRadioButton*>("COM3")->isChecked());
     Type(dlg, "Host", "127.0.0.1");
     Type(dlg, "TCP Port", QString::number(server.port));
-    dlg.grab().save("/tmp/i15_shots/comm_dialog_network.png");
+    SaveShot(&dlg, "comm_dialog_network");
     dlg.accept();
 
     EXPECT_EQ(dlg.result(), QDialog::Accepted);

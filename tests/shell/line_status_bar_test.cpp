@@ -16,6 +16,7 @@
 #include "link/frames.h"
 #include "shell/main_window.h"
 #include "sio/memory_serial.h"
+#include "editor/modal_script.h"
 #include "support/message_recorder.h"
 #include "support/scratch_dir.h"
 
@@ -123,7 +124,7 @@ TEST_F(LineStatusBarTest, ClosedOpenAndFailedPortsAndEachActivity) {
     window->resize(800, 300);
     window->show();
     QApplication::processEvents();
-    window->grab().save("/tmp/i15_shots/status_bar.png");
+    SaveShot(window.get(), "status_bar");
     state.activity.End("Single monitoring of address 5");
 
     state.link.CloseCommPort();
