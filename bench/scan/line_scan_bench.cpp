@@ -23,10 +23,9 @@ void BM_ScanWholeLine(benchmark::State& state) {
     options.baud = 9600;
     options.tickMs = 0;
     sim::Simulator simulator(options);
-    for (const sim::ControllerSpec& spec : {sim::ControllerSpec{1, "RE9", 0, 0x33},
-                                            sim::ControllerSpec{3, "GM7", 1, 0x0B},
-                                            sim::ControllerSpec{5, "RO7", 1, 0x53},
-                                            sim::ControllerSpec{42, "DR4", 0, 0}}) {
+    for (const sim::ControllerSpec& spec :
+         {sim::ControllerSpec{1, "RE9", 0, 0x33}, sim::ControllerSpec{3, "GM7", 1, 0x0B},
+          sim::ControllerSpec{5, "RO7", 1, 0x53}, sim::ControllerSpec{42, "DR4", 0, 0}}) {
         simulator.AddController(spec);
     }
     std::string error;

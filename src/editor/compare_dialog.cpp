@@ -95,7 +95,8 @@ void CompareProgressDlg::Step() {
 }
 
 void CompareProgressDlg::Finish() {
-    QMetaObject::invokeMethod(this, [this] { done(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { done(0); }, Qt::QueuedConnection);
 }
 
 void CompareProgressDlg::reject() {
@@ -126,8 +127,7 @@ CompareResultDlg::CompareResultDlg(const ParamSet& current, int address,
     table_->setObjectName("Differences");
     table_->setAccessibleName("Differences");
     table_->setColumnCount(4);
-    table_->setHorizontalHeaderLabels(
-        {"Group", "Parameter", "Set Value", "Controller Value"});
+    table_->setHorizontalHeaderLabels({"Group", "Parameter", "Set Value", "Controller Value"});
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -149,8 +149,7 @@ CompareResultDlg::CompareResultDlg(const ParamSet& current, int address,
 
     const QString where = QString("address %1").arg(address);
     if (result.outcome == CompareResult::kModelMismatch) {
-        summary_->setText("Nothing compared: the controller at " + where +
-                          " is another model.");
+        summary_->setText("Nothing compared: the controller at " + where + " is another model.");
         table_->hide();
     } else if (result.rows.empty()) {
         summary_->setText("No difference");
@@ -211,8 +210,8 @@ CompareResult::Outcome RunCompareWithController(AppState& state, QWidget* owner)
     std::thread worker([&] {
         ScopedLineActivity activity(state.activity,
                                     "Compare with address " + std::to_string(address));
-        result = CompareWithController(state.link, current, address, progress,
-                                       progress.CancelFlag());
+        result =
+            CompareWithController(state.link, current, address, progress, progress.CancelFlag());
         progress.Finish();
     });
     progress.exec();

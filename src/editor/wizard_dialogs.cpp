@@ -3,10 +3,10 @@
 #include <QVBoxLayout>
 
 #include "catalogue/models.h"
+#include "editor/compare_dialog.h"
 #include "editor/param_file_dialogs.h"
 #include "editor/transfer_runner.h"
 #include "editor/updownload_dialog.h"
-#include "editor/compare_dialog.h"
 #include "editor/wizard.h"
 #include "ui/message_box.h"
 

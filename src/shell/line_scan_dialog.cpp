@@ -109,7 +109,8 @@ LineScanDlg::LineScanDlg(AppState& state, QWidget* parent) : QDialog(parent), st
             this, [this](int address) { Probing(address); },
             [this](const ScanHit& hit) { Found(hit); });
         ScanLine(state_.link, kFirstAddress, kLastAddress, stop_, &observer);
-        QMetaObject::invokeMethod(this, [this] { Finished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Finished(); }, Qt::QueuedConnection);
     });
 }
 
@@ -154,7 +155,8 @@ void LineScanDlg::Finished() {
     const QString count =
         found_ == 1 ? QString("1 controller") : QString("%1 controllers").arg(found_);
     if (cancelled) {
-        status_->setText(QString("Cancelled after address %1: found %2.").arg(lastAddress_).arg(count));
+        status_->setText(
+            QString("Cancelled after address %1: found %2.").arg(lastAddress_).arg(count));
     } else {
         bar_->setValue(kLastAddress);
         status_->setText(found_ == 0 ? QString("No controller answered.")

@@ -79,8 +79,7 @@ QString LastReplyText(long long lastGoodReplyMs) {
            QDateTime::fromMSecsSinceEpoch(lastGoodReplyMs).toString("HH:mm:ss");
 }
 
-LineStatusBar::LineStatusBar(AppState& state, QWidget* parent)
-    : QStatusBar(parent), state_(state) {
+LineStatusBar::LineStatusBar(AppState& state, QWidget* parent) : QStatusBar(parent), state_(state) {
     setObjectName("Line Status");
     setSizeGripEnabled(false);
     port_ = Field(this, "Port", 0);

@@ -6,13 +6,13 @@
 #include <QScreen>
 
 #include "base/files.h"
+#include "editor/compare_dialog.h"
 #include "editor/param_file_dialogs.h"
 #include "editor/transfer_runner.h"
 #include "editor/updownload_dialog.h"
 #include "editor/wizard.h"
 #include "link/comm_config_dialog.h"
 #include "link/network_settings.h"
-#include "editor/compare_dialog.h"
 #include "shell/line_scan_dialog.h"
 #include "shell/line_status_bar.h"
 #include "ui/message_box.h"

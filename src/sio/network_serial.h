@@ -49,11 +49,11 @@ class LineRouter final : public SerialLibrary {
 
     // The state of the line for a status display (callable from any thread).
     struct Status {
-        bool open = false;      // a port is open
-        bool network = false;   // ... over the network
-        std::string target;     // "host:port" of the open or last tried network connection
-        int failureCode = 0;    // of the last failed Open (0: the last Open succeeded)
-        int systemError = 0;    // the system's code with it
+        bool open = false;        // a port is open
+        bool network = false;     // ... over the network
+        std::string target;       // "host:port" of the open or last tried network connection
+        int failureCode = 0;      // of the last failed Open (0: the last Open succeeded)
+        int systemError = 0;      // the system's code with it
         std::string failureText;  // the backend's own text for it, when it has one
     };
     Status LineStatus() const;

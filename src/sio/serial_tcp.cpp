@@ -116,7 +116,8 @@ class TcpSerialLibrary final : public SerialLibrary {
     int WaitForByte(int port, int timeoutMs) override {
         if (!Usable(port))
             return kInvalidPort;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        const auto deadline =
+            Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         for (;;) {
             Pump();
             if (!rx_.empty())
@@ -126,9 +127,9 @@ class TcpSerialLibrary final : public SerialLibrary {
                 // letting the caller wait.
                 return kSystemError;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - Clock::now())
-                                  .count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
             if (left <= 0)
                 return 0;
             int error = 0;
@@ -146,8 +147,8 @@ class TcpSerialLibrary final : public SerialLibrary {
     bool Connect(const std::string& what) {
         int error = 0;
         std::string text;
-        socket_ = net::Connect(settings_.host, settings_.port, settings_.connectTimeoutMs,
-                               error, text);
+        socket_ =
+            net::Connect(settings_.host, settings_.port, settings_.connectTimeoutMs, error, text);
         if (socket_ == net::kNoSocket) {
             lastError_ = error;
             lastText_ = what + text;

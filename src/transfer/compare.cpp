@@ -70,8 +70,8 @@ CompareResult CompareWithController(ControllerLink& link, const ParamSet& curren
     }
     if (read != 1) {
         result.outcome = CompareResult::kFailed;
-        result.failure = messages.lastError.empty() ? "The controller could not be read."
-                                                    : messages.lastError;
+        result.failure =
+            messages.lastError.empty() ? "The controller could not be read." : messages.lastError;
         return result;
     }
     const ParamSet& other = result.controller;
@@ -83,9 +83,8 @@ CompareResult CompareWithController(ControllerLink& link, const ParamSet& curren
         return result;
     }
     if (other.OptionWord != current.OptionWord) {
-        result.mismatch = "Option mismatch: the set has " +
-                          OptionTextOf(IdentityOfSet(current)) + ", " + where + " has " +
-                          OptionTextOf(IdentityOfSet(other)) +
+        result.mismatch = "Option mismatch: the set has " + OptionTextOf(IdentityOfSet(current)) +
+                          ", " + where + " has " + OptionTextOf(IdentityOfSet(other)) +
                           ". Only the parameters both have are compared.";
     }
     result.rows = DifferingParameters(current, other);

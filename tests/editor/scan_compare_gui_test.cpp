@@ -94,21 +94,22 @@ TEST_F(ScanCompareGuiTest, ScanListsTheLineAndADoubleClickUploadsFromThatAddress
     script.On("ScanLineDlg", [&](QWidget* w) {
         auto* dlg = qobject_cast<LineScanDlg*>(w);
         ASSERT_NE(dlg, nullptr);
-        When(w, [dlg] { return !dlg->Scanning() && dlg->StatusText().startsWith("Found"); },
-             [&, dlg] {
-                 status = dlg->StatusText();
-                 QTreeWidget* list = dlg->List();
-                 for (int i = 0; i < list->topLevelItemCount(); ++i) {
-                     QStringList row;
-                     for (int c = 0; c < 4; ++c)
-                         row << list->topLevelItem(i)->text(c);
-                     rows.push_back(row);
-                 }
-                 list->setCurrentItem(list->topLevelItem(1));
-                 SaveShot(dlg, "scan_list");
-                 QTreeWidgetItem* gm = list->topLevelItem(1);
-                 emit list->itemDoubleClicked(gm, 0);
-             });
+        When(
+            w, [dlg] { return !dlg->Scanning() && dlg->StatusText().startsWith("Found"); },
+            [&, dlg] {
+                status = dlg->StatusText();
+                QTreeWidget* list = dlg->List();
+                for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                    QStringList row;
+                    for (int c = 0; c < 4; ++c)
+                        row << list->topLevelItem(i)->text(c);
+                    rows.push_back(row);
+                }
+                list->setCurrentItem(list->topLevelItem(1));
+                SaveShot(dlg, "scan_list");
+                QTreeWidgetItem* gm = list->topLevelItem(1);
+                emit list->itemDoubleClicked(gm, 0);
+            });
     });
     script.Click("SelectParaGroup", "Cancel");
     window->ScanLineAction()->trigger();
@@ -136,24 +137,28 @@ TEST_F(ScanCompareGuiTest, CancelStopsTheScanWithinOneAddressAndKeepsTheList) {
     ModalScript script;
     script.On("ScanLineDlg", [&](QWidget* w) {
         auto* dlg = qobject_cast<LineScanDlg*>(w);
-        When(w, [dlg] { return dlg->StatusText().startsWith("Asking address 6 "); },
-             [&, dlg] {
-                 dlg->reject();  // Cancel
-                 When(dlg, [dlg] { return !dlg->Scanning(); }, [&, dlg] {
-                     status = dlg->StatusText();
-                     listed = dlg->List()->topLevelItemCount();
-                     asked = 0;
-                     for (int a = 1; a <= 99; ++a)
-                         asked += simulator->Requests(a).empty() ? 0 : 1;
-                     ModalScript::ClickLater(dlg, "Cancel");  // now "Close"
-                 });
-             });
+        When(
+            w, [dlg] { return dlg->StatusText().startsWith("Asking address 6 "); },
+            [&, dlg] {
+                dlg->reject();  // Cancel
+                When(
+                    dlg, [dlg] { return !dlg->Scanning(); },
+                    [&, dlg] {
+                        status = dlg->StatusText();
+                        listed = dlg->List()->topLevelItemCount();
+                        asked = 0;
+                        for (int a = 1; a <= 99; ++a)
+                            asked += simulator->Requests(a).empty() ? 0 : 1;
+                        ModalScript::ClickLater(dlg, "Cancel");  // now "Close"
+                    });
+            });
     });
     // The simulator keeps every request per address: count the addresses asked.
     window->ScanLineAction()->trigger();
     EXPECT_TRUE(script.Finished());
     EXPECT_TRUE(status.startsWith("Cancelled after address ")) << status.toStdString();
-    const int last = status.mid(QString("Cancelled after address ").size()).section(':', 0, 0).toInt();
+    const int last =
+        status.mid(QString("Cancelled after address ").size()).section(':', 0, 0).toInt();
     EXPECT_GE(last, 6);
     EXPECT_LE(last, 7);
     EXPECT_EQ(asked, last);
@@ -224,7 +229,8 @@ TEST_F(ScanCompareGuiTest, CompareShowsNoDifferenceThenTheTwoChangedRowsThenAMod
     EXPECT_EQ(changed.rows[1], (QStringList{"LEVEL 1-1", "SV1", "250 " + unit, "300 " + unit}));
 
     const Seen other = compare(3, "compare_model_mismatch");
-    EXPECT_EQ(other.mismatch, "Model mismatch: the set is RE9, the controller at address 3 is GM7.");
+    EXPECT_EQ(other.mismatch,
+              "Model mismatch: the set is RE9, the controller at address 3 is GM7.");
     EXPECT_TRUE(other.rows.empty());
 
     // The current set was never touched, and no message box came up.

@@ -1,8 +1,7 @@
 // The "Network" choice of the communication dialog: choosing it opens the network connection,
 // keeps the COM port and the 28-byte "VE485.dat", and keeps host and port in "VE485net.ini".
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,10 +12,10 @@
 #include <filesystem>
 
 #include "base/files.h"
+#include "editor/modal_script.h"
 #include "link/comm_config_dialog.h"
 #include "link/network_settings.h"
 #include "sio/memory_serial.h"
-#include "editor/modal_script.h"
 #include "support/message_recorder.h"
 #include "support/scratch_dir.h"
 

@@ -2,21 +2,21 @@
 // failed with the reason, the activities running and the last good reply.
 #include "shell/line_status_bar.h"
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QDateTime>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QApplication>
+#include <QDateTime>
 #include <filesystem>
 
 #include "base/files.h"
+#include "editor/modal_script.h"
 #include "link/frames.h"
 #include "shell/main_window.h"
 #include "sio/memory_serial.h"
-#include "editor/modal_script.h"
 #include "support/message_recorder.h"
 #include "support/scratch_dir.h"
 

@@ -2,9 +2,8 @@
 // simulator served on a TCP port of 127.0.0.1 as a device server would serve a real line; and
 // the failures a network brings: a refused connection, a server that closes mid-transfer, a
 // server that restarts between two transfers.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -114,9 +113,9 @@ TEST_F(TcpLineTest, ARefusedConnectionSaysWhichServerAndWhyWithoutWaiting) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     ASSERT_EQ(linkMessages.records.size(), 1u);
     EXPECT_EQ(linkMessages.records[0].title, "Sio Error");
-    EXPECT_EQ(linkMessages.records[0].text, "Cannot connect to 127.0.0.1:" +
-                                                std::to_string(network.port) +
-                                                ": Connection refused");
+    EXPECT_EQ(
+        linkMessages.records[0].text,
+        "Cannot connect to 127.0.0.1:" + std::to_string(network.port) + ": Connection refused");
     const auto status = router->LineStatus();
     EXPECT_FALSE(status.open);
     EXPECT_EQ(status.failureCode, sio::kSystemError);
@@ -134,8 +133,8 @@ TEST_F(TcpLineTest, AServerThatClosesMidTransferEndsTheUploadWithClearMessages) 
     const ParamSet before = set;
     RecordingProgressSink progress;
     RecordingMessageSink messages;
-    auto upload = std::async(std::launch::async,
-                             [&] { return UploadParameters(*tcpLink, set, 3, progress, messages); });
+    auto upload = std::async(
+        std::launch::async, [&] { return UploadParameters(*tcpLink, set, 3, progress, messages); });
     for (int i = 0; i < 500 && RequestsOf(3, "DRR").empty(); ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_FALSE(RequestsOf(3, "DRR").empty());

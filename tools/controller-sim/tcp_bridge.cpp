@@ -133,8 +133,8 @@ void TcpBridge::StopListening() {
 void TcpBridge::Relay(int from, int to, bool toClient) {
     char buffer[512];
     for (;;) {
-        const ssize_t n = toClient ? ::read(from, buffer, sizeof buffer)
-                                   : ::recv(from, buffer, sizeof buffer, 0);
+        const ssize_t n =
+            toClient ? ::read(from, buffer, sizeof buffer) : ::recv(from, buffer, sizeof buffer, 0);
         if (n > 0) {
             if (to >= 0 && !WriteAll(to, buffer, static_cast<size_t>(n), toClient) && toClient)
                 CloseFd(client_);
