@@ -133,7 +133,9 @@ int ControllerLink::SendFrame(int length) {
     lib_.Rts(port, 'S');
     if (!WaitLine(false, true))
         return 0;
-    ReportSioError(lib_.Write(port, TxFrame, length));
+    const int written = lib_.Write(port, TxFrame, length);
+    sendFailed_ = written < 0;
+    ReportSioError(written);
     // The write returns when the last byte has left the port; keep the driver on for the
     // Tx delay so that the converter finishes sending before it turns around.
     if (settings_.TxDelay > 0)

@@ -47,6 +47,9 @@ class ControllerLink {
     // While the flag is set, SendFrame sends nothing and fails, so that a long run of
     // requests (a compare) ends within one exchange of a Cancel. nullptr: no flag.
     void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+    // True when the port refused the last request's bytes (after its "Sio Error" message), so
+    // that a long run of requests can stop instead of repeating the message for each.
+    bool LastSendFailed() const { return sendFailed_.load(); }
     std::string Reply() const { return std::string(RxFrame); }
 
     char TxFrame[kFrameSize] = {};
@@ -70,6 +73,7 @@ class ControllerLink {
     std::atomic<bool> portOpen_{false};
     std::atomic<long long> lastGoodReplyMs_{0};
     std::atomic<int> replyWaitTicks_{-1};
+    std::atomic<bool> sendFailed_{false};
     std::atomic<const std::atomic<bool>*> cancel_{nullptr};
 };
 

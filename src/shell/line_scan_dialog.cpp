@@ -108,7 +108,9 @@ LineScanDlg::LineScanDlg(AppState& state, QWidget* parent) : QDialog(parent), st
         QueuedObserver observer(
             this, [this](int address) { Probing(address); },
             [this](const ScanHit& hit) { Found(hit); });
-        ScanLine(state_.link, kFirstAddress, kLastAddress, stop_, &observer);
+        bool failed = false;
+        ScanLine(state_.link, kFirstAddress, kLastAddress, stop_, &observer, &failed);
+        lineFailed_ = failed;
         QMetaObject::invokeMethod(
             this, [this] { Finished(); }, Qt::QueuedConnection);
     });
@@ -154,7 +156,10 @@ void LineScanDlg::Finished() {
     StopWorker();
     const QString count =
         found_ == 1 ? QString("1 controller") : QString("%1 controllers").arg(found_);
-    if (cancelled) {
+    if (lineFailed_) {
+        status_->setText(
+            QString("The line failed at address %1: found %2.").arg(lastAddress_).arg(count));
+    } else if (cancelled) {
         status_->setText(
             QString("Cancelled after address %1: found %2.").arg(lastAddress_).arg(count));
     } else {

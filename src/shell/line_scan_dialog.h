@@ -49,6 +49,7 @@ class LineScanDlg : public QDialog {
     QPushButton* cancel_;
     std::thread worker_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> lineFailed_{false};
     int lastAddress_ = 0;
     int found_ = 0;
     int chosen_ = 0;

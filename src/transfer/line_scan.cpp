@@ -55,8 +55,11 @@ std::string OptionTextOf(const ConnectedModel& model) {
 }
 
 std::vector<ScanHit> ScanLine(ControllerLink& link, int first, int last,
-                              const std::atomic<bool>& cancel, ScanObserver* observer) {
+                              const std::atomic<bool>& cancel, ScanObserver* observer,
+                              bool* lineFailed) {
     std::vector<ScanHit> hits;
+    if (lineFailed)
+        *lineFailed = false;
     const int rxWait = link.Settings().RxWait;
     ReplyWaitGuard wait(link, std::clamp(rxWait, 0, kScanReplyWaitTicks));
     for (int address = std::max(first, 1); address <= std::min(last, 99); ++address) {
@@ -65,8 +68,13 @@ std::vector<ScanHit> ScanLine(ControllerLink& link, int first, int last,
         if (observer)
             observer->Probing(address);
         const int length = BuildWho(link.TxFrame, address);
-        if (link.SendFrame(length) != 1)
-            break;  // the port is closed or its lines do not switch: nothing can be asked
+        if (link.SendFrame(length) != 1 || link.LastSendFailed()) {
+            // The port is closed, its lines do not switch or it refuses bytes: nothing more
+            // can be asked.
+            if (lineFailed)
+                *lineFailed = true;
+            break;
+        }
         const int kind = link.ReceiveFrame();
         if (kind == -1)
             continue;

@@ -39,7 +39,10 @@ std::string OptionTextOf(const ConnectedModel& model);
 std::string SeriesNameOf(int modelWord);
 
 // Asks addresses first..last in turn. Stops before the next address once `cancel` is set, so a
-// cancel takes effect within one address. Returns what answered, in address order. The link
-// must be open; its reply wait is restored afterwards.
+// cancel takes effect within one address, and at the first request the port cannot send
+// (`lineFailed`, when given, is then set), so that a broken line gives one message, not one
+// per address. Returns what answered, in address order. The link must be open; its reply
+// wait is restored afterwards.
 std::vector<ScanHit> ScanLine(ControllerLink& link, int first, int last,
-                              const std::atomic<bool>& cancel, ScanObserver* observer);
+                              const std::atomic<bool>& cancel, ScanObserver* observer,
+                              bool* lineFailed = nullptr);

@@ -163,4 +163,38 @@ TEST_F(LineStatusBarTest, AFailedOpenShowsItsReason) {
     EXPECT_EQ(bar->StateText(), "Failed: Cannot connect to " + target + ": Connection refused");
 }
 
+TEST_F(LineStatusBarTest, AnOpenNetworkLineShowsItsServer) {
+    // A listening socket: the connection completes in its backlog.
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::listen(server, 4);
+    socklen_t len = sizeof addr;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int port = ntohs(addr.sin_port);
+
+    auto window = MakeWindow();
+    AppState& state = window->State();
+    state.link.CloseCommPort();
+    sio::NetworkSettings network;
+    network.enabled = true;
+    network.port = port;
+    state.router->SetNetwork(network);
+    ASSERT_EQ(state.link.OpenCommPort(), 1);
+    state.activity.Begin("Multidrop of 12 controllers");
+    state.activity.Begin("Trend");
+    bar->Refresh();
+    EXPECT_EQ(bar->PortText(), "Network -> 127.0.0.1:" + QString::number(port));
+    EXPECT_EQ(bar->StateText(), "Open");
+    EXPECT_EQ(bar->ActivityText(), "Multidrop of 12 controllers + Trend");
+    window->resize(800, 300);
+    window->show();
+    QApplication::processEvents();
+    SaveShot(window.get(), "status_bar_network");
+    state.link.CloseCommPort();
+    ::close(server);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "sio/network_serial.h"
 #include "tcp_bridge.h"
 #include "transfer/download.h"
+#include "transfer/line_scan.h"
 #include "transfer/upload.h"
 
 using namespace std::chrono_literals;
@@ -163,6 +164,34 @@ TEST_F(TcpLineTest, AServerThatDroppedTheConnectionBetweenTransfersIsConnectedAg
     EXPECT_EQ(UploadParameters(*tcpLink, set, 12, progress, messages), 1);
     EXPECT_EQ(set.ModelWord, id.modelWord);
     EXPECT_TRUE(linkMessages.records.empty());
+}
+
+TEST_F(TcpLineTest, AScanStopsAtTheFirstRequestALostServerCannotTakeWithOneMessage) {
+    AddController(2, "RE9", 0, 0x31);
+    AddController(60, "RE9", 0, 0x31);
+    ASSERT_EQ(tcpLink->OpenCommPort(), 1);
+    struct DropAt : ScanObserver {
+        void Probing(int address) override {
+            last = address;
+            if (address == 10) {
+                bridge->StopListening();
+                bridge->DropClient();
+            }
+        }
+        void Found(const ScanHit&) override {}
+        sim::TcpBridge* bridge = nullptr;
+        int last = 0;
+    } observer;
+    observer.bridge = &bridge;
+    std::atomic<bool> cancel{false};
+    bool failed = false;
+    const auto hits = ScanLine(*tcpLink, 1, 99, cancel, &observer, &failed);
+    EXPECT_TRUE(failed);
+    EXPECT_LE(observer.last, 13);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].address, 2);
+    ASSERT_EQ(linkMessages.records.size(), 1u);
+    EXPECT_EQ(linkMessages.records[0].title, "Sio Error");
 }
 
 TEST(LineRouterTest, APortKeepsTheRouteItWasOpenedWith) {
