@@ -169,7 +169,17 @@ CompareResultDlg::CompareResultDlg(const ParamSet& current, int address,
     QPushButton* close = buttons->addButton("Close", QDialogButtonBox::RejectRole);
     close->setObjectName("Close");
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* compared =
+        new QLabel(QString("The set (%1) compared with the controller at address %2 (%3).")
+                       .arg(QString::fromStdString(current.ModelName))
+                       .arg(address)
+                       .arg(QString::fromStdString(ModelNameOf(result.controller.ModelIndex))),
+                   this);
+    compared->setObjectName("Compared");
+    compared->setStyleSheet("color: gray");
+    setMinimumWidth(420);
     layout->addWidget(summary_);
+    layout->addWidget(compared);
     layout->addWidget(mismatch_);
     layout->addWidget(table_);
     layout->addWidget(buttons);
