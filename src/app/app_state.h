@@ -15,6 +15,8 @@
 #include "link/transport.h"
 #include "app/startup.h"
 #include "base/turn_lock.h"
+#include "app/line_activity.h"
+#include "sio/network_serial.h"
 #include "sio/serial.h"
 #include "ui/message_box.h"
 
@@ -60,4 +62,9 @@ struct AppState {
     // the line over in turn, so neither activity can starve the other.
     TurnLock PortLock;
     int TargetAddress = 1;
+    // The router between COM ports and the network when `serial` is one (the program's own
+    // line is; a test's in-memory line is not), else nullptr.
+    sio::LineRouter* router = nullptr;
+    // What uses the line now, for the status bar: every activity begins and ends its entry.
+    LineActivity activity;
 };

@@ -41,6 +41,8 @@ void SetDownloadInputTypePause(std::chrono::milliseconds pause) {
 int RunUploadWithProgress(AppState& state, QWidget* owner) {
     const int address = state.TargetAddress;
     return RunWithProgress(state, owner, true, [&](ProgressSink& progress, MessageSink& messages) {
+        ScopedLineActivity activity(state.activity,
+                                    "Upload from address " + std::to_string(address));
         return UploadParameters(state.link, state.params, address, progress, messages);
     });
 }
@@ -49,6 +51,8 @@ int RunDownloadWithProgress(AppState& state, QWidget* owner, int groups) {
     const int address = state.TargetAddress;
     const auto pause = InputTypePause();
     return RunWithProgress(state, owner, false, [&](ProgressSink& progress, MessageSink& messages) {
+        ScopedLineActivity activity(state.activity,
+                                    "Download to address " + std::to_string(address));
         return DownloadParameters(state.link, state.params, address, groups, progress, messages,
                                   pause);
     });

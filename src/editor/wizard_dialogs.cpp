@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "catalogue/models.h"
+#include "editor/compare_dialog.h"
 #include "editor/param_file_dialogs.h"
 #include "editor/transfer_runner.h"
 #include "editor/updownload_dialog.h"
@@ -153,6 +154,8 @@ SelectParaGroupDlg::SelectParaGroupDlg(SettingWizard& wizard)
     }
     transfer_ = AddButton("UploadDownload", "Upload/Download Parameter");
     connect(transfer_, &QPushButton::clicked, this, &SelectParaGroupDlg::OnTransfer);
+    compare_ = AddButton("CompareWithController", "Compare with Controller");
+    connect(compare_, &QPushButton::clicked, this, &SelectParaGroupDlg::OnCompare);
     connect(AddButton("OpenFile", "Open File"), &QPushButton::clicked, this,
             &SelectParaGroupDlg::OnOpenFile);
     connect(AddButton("SaveFile", "Save File"), &QPushButton::clicked, this,
@@ -191,6 +194,7 @@ void SelectParaGroupDlg::Refresh() {
     if (state.PortBusyForTransfer())
         transfer = false;
     transfer_->setEnabled(transfer);
+    compare_->setEnabled(transfer);
     print_->setEnabled(static_cast<bool>(RegisteredParameterPrinter()));
 }
 
@@ -210,6 +214,10 @@ void SelectParaGroupDlg::OnTransfer() {
     } else {
         RunDownloadWithProgress(state, this, dialog.TransferGroups());
     }
+}
+
+void SelectParaGroupDlg::OnCompare() {
+    RunCompareWithController(wizard_.State(), this);
 }
 
 void SelectParaGroupDlg::OnOpenFile() {

@@ -58,6 +58,7 @@ class SelectParaGroupDlg : public WizardDialog {
     // load has changed the model.
     void Refresh();
     void OnTransfer();
+    void OnCompare();
     void OnOpenFile();
     void OnSaveFile();
     void OnPrint();
@@ -66,5 +67,6 @@ class SelectParaGroupDlg : public WizardDialog {
     QPushButton* option_;
     QPushButton* levels_[5];
     QPushButton* transfer_;
+    QPushButton* compare_;
     QPushButton* print_;
 };

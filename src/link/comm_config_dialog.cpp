@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "base/files.h"
+#include "link/network_port_box.h"
 #include "sio/serial.h"
 
 namespace {
@@ -161,12 +162,34 @@ void ComConfigDlg::ReadControls() {
 void ComConfigDlg::accept() {
     if (link_.PortOpen())
         link_.CloseCommPort();
+    const int comPort = settings_.Port;
     ReadControls();
+    if (network_) {
+        network_->Apply();
+        if (network_->Choice()->isChecked())
+            settings_.Port = comPort;  // no COM port is checked: keep the one there was
+    }
     if (link_.OpenCommPort() != 1) {
         sink_.Show(MsgIcon::Error, "Communication Error!",
                    "On Line Failure!\nCheck Communication Condition");
         return;  // stays open with the new values in the record and the port closed
     }
     SaveCommSettings(settings_, StartupDir(), sink_);
+    if (network_)
+        network_->Save(sink_);
     QDialog::accept();
+}
+
+void ComConfigDlg::AddNetworkChoice(sio::LineRouter& router) {
+    if (network_)
+        return;
+    network_ = new NetworkPortBox(router, this);
+    // Checked again once in the group, so that the COM port's button goes off.
+    const bool chosen = network_->Choice()->isChecked();
+    network_->Choice()->setChecked(false);
+    port_->addButton(network_->Choice(), 90);
+    network_->Choice()->setChecked(chosen);
+    // Between the ports and settings and the OK/Cancel row.
+    if (auto* main = qobject_cast<QVBoxLayout*>(layout()))
+        main->insertWidget(main->count() - 1, network_);
 }

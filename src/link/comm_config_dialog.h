@@ -10,6 +10,10 @@
 
 class QButtonGroup;
 class QLineEdit;
+class NetworkPortBox;
+namespace sio {
+class LineRouter;
+}
 
 class ComConfigDlg : public QDialog {
     Q_OBJECT
@@ -19,6 +23,10 @@ class ComConfigDlg : public QDialog {
 
     // Accepted only when the port reopened with the new values (which are then saved).
     void accept() override;
+
+    // Adds the "Network" choice (host and port of a device server) beside the COM ports;
+    // chosen, it opens the network connection and keeps the COM port in "VE485.dat".
+    void AddNetworkChoice(sio::LineRouter& router);
 
   private:
     void ReadControls();
@@ -33,4 +41,5 @@ class ComConfigDlg : public QDialog {
     QButtonGroup* data_;
     QLineEdit* txDelay_;
     QLineEdit* rxWait_;
+    NetworkPortBox* network_ = nullptr;
 };

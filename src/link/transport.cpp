@@ -62,7 +62,11 @@ ControllerLink::ControllerLink(sio::SerialLibrary& library, const CommSettings& 
 int ControllerLink::ReportSioError(int code) {
     if (code >= 0)
         return code;
-    sink_.Show(MsgIcon::Error, "Sio Error", SioErrorText(code, lib_.LastSystemError()));
+    // A backend that knows more than the system code (the network one names its server)
+    // gives its own text for a system failure.
+    std::string detail = code == sio::kSystemError ? lib_.LastErrorText() : std::string();
+    sink_.Show(MsgIcon::Error, "Sio Error",
+               detail.empty() ? SioErrorText(code, lib_.LastSystemError()) : detail);
     return code;
 }
 
@@ -117,6 +121,8 @@ bool ControllerLink::WaitLine(bool dtr, bool raised) {
 int ControllerLink::SendFrame(int length) {
     if (!portOpen_)
         return 0;
+    if (const std::atomic<bool>* cancel = cancel_.load(); cancel && *cancel)
+        return 0;
     const int port = settings_.Port;
     if (length < 0)
         length = 0;
@@ -129,7 +135,9 @@ int ControllerLink::SendFrame(int length) {
     lib_.Rts(port, 'S');
     if (!WaitLine(false, true))
         return 0;
-    ReportSioError(lib_.Write(port, TxFrame, length));
+    const int written = lib_.Write(port, TxFrame, length);
+    sendFailed_ = written < 0;
+    ReportSioError(written);
     // The write returns when the last byte has left the port; keep the driver on for the
     // Tx delay so that the converter finishes sending before it turns around.
     if (settings_.TxDelay > 0)
@@ -146,7 +154,8 @@ int ControllerLink::SendFrame(int length) {
 int ControllerLink::ReceiveFrame() {
     const int port = settings_.Port;
     RxFrame[0] = '\0';
-    const long rxWait = settings_.RxWait < 0 ? 0 : settings_.RxWait;
+    const int waitTicks = replyWaitTicks_ >= 0 ? replyWaitTicks_.load() : settings_.RxWait;
+    const long rxWait = waitTicks < 0 ? 0 : waitTicks;
 
     // First byte: within (RxWait + 1) ticks.
     const auto firstDeadline = Clock::now() + kTick * (rxWait + 1);
@@ -180,7 +189,13 @@ int ControllerLink::ReceiveFrame() {
                 RxFrame[pos++] = '\n';
                 RxFrame[pos] = '\0';
                 ReportSioError(lib_.ClearRx(port));
-                return ClassifyReply(RxFrame);
+                const int kind = ClassifyReply(RxFrame);
+                if (kind == 1) {
+                    lastGoodReplyMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count();
+                }
+                return kind;
             }
             if (byte >= 1 && byte <= 127) {
                 if (pos >= kFrameSize - 2) {

@@ -37,6 +37,19 @@ class ControllerLink {
     int ReportSioError(int code);
 
     const CommSettings& Settings() const { return settings_; }
+
+    // Wall-clock time of the last complete "OK" reply, in ms since the epoch (0: none yet),
+    // for the status bar. Callable from any thread.
+    long long LastGoodReplyMs() const { return lastGoodReplyMs_.load(); }
+    // A first-byte wait (20 ms ticks) used instead of the settings' RxWait while >= 0, for a
+    // scan of the line that must pass silent addresses quickly; -1 restores the settings'.
+    void SetReplyWaitTicks(int ticks) { replyWaitTicks_ = ticks; }
+    // While the flag is set, SendFrame sends nothing and fails, so that a long run of
+    // requests (a compare) ends within one exchange of a Cancel. nullptr: no flag.
+    void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+    // True when the port refused the last request's bytes (after its "Sio Error" message), so
+    // that a long run of requests can stop instead of repeating the message for each.
+    bool LastSendFailed() const { return sendFailed_.load(); }
     std::string Reply() const { return std::string(RxFrame); }
 
     char TxFrame[kFrameSize] = {};
@@ -58,6 +71,10 @@ class ControllerLink {
     const CommSettings& settings_;
     MessageSink& sink_;
     std::atomic<bool> portOpen_{false};
+    std::atomic<long long> lastGoodReplyMs_{0};
+    std::atomic<int> replyWaitTicks_{-1};
+    std::atomic<bool> sendFailed_{false};
+    std::atomic<const std::atomic<bool>*> cancel_{nullptr};
 };
 
 // The text a "Sio Error" message shows for a library code.

@@ -180,7 +180,19 @@ void MultidropScreen::Start(QWidget* area) {
     for (const auto& panel : panels_)
         panel->show();
 
-    sink_ = std::make_unique<Sink>(panels_, started_, ended_);
+    // The status bar names the run while it polls.
+    const std::string activity = "Multidrop of " + std::to_string(count) + " controllers";
+    auto started = [this, activity] {
+        state_.activity.Begin(activity);
+        if (started_)
+            started_();
+    };
+    auto ended = [this, activity] {
+        state_.activity.End(activity);
+        if (ended_)
+            ended_();
+    };
+    sink_ = std::make_unique<Sink>(panels_, std::move(started), std::move(ended));
     session_ =
         std::make_unique<MultidropSession>(state_.link, state_.PortLock, state_.flags.MultidropRun,
                                            state_.flags.MultidropActive, *sink_, timing_);

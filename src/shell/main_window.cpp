@@ -8,6 +8,7 @@
 #include <QStyleFactory>
 
 #include "base/files.h"
+#include "editor/compare_dialog.h"
 #include "editor/param_file_dialogs.h"
 #include "editor/transfer_runner.h"
 #include "editor/updownload_dialog.h"
@@ -15,12 +16,17 @@
 #include "link/comm_config_dialog.h"
 #include "monitor/monitoring_dialog.h"
 #include "monitor/multidrop_panel.h"
+#include "link/network_settings.h"
+#include "shell/line_scan_dialog.h"
+#include "shell/line_status_bar.h"
 #include "ui/message_box.h"
 
 namespace {
 
 bool RunComConfigDlg(AppState& state, QWidget* parent) {
     ComConfigDlg dialog(state.settings, state.link, state.sink, parent);
+    if (state.router)
+        dialog.AddNetworkChoice(*state.router);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -50,8 +56,12 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Torvik Electronic Co., Ltd.");
     setCentralWidget(new QWidget(this));
 
-    auto serial = options.serial ? std::move(options.serial) : sio::MakeSystemSerialLibrary();
+    // The program's own line goes through the router, so that "Network" can be chosen.
+    std::unique_ptr<sio::SerialLibrary> serial =
+        options.serial ? std::move(options.serial)
+                       : std::make_unique<sio::LineRouter>(sio::MakeSystemSerialLibrary());
     state_ = std::make_unique<AppState>(std::move(serial));
+    state_->router = dynamic_cast<sio::LineRouter*>(state_->serial.get());
     state_->sink.SetParent(this);
 
     // The menu starts idle. Run Single/Multidrop Monitoring and Run Trend open dialogs that
@@ -68,6 +78,8 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     state_->folders = MakeWorkFolderPaths(state_->startupDir);
 
     LoadCommSettings(state_->settings, state_->startupDir);
+    if (state_->router)
+        state_->router->SetNetwork(LoadNetworkSettings(state_->startupDir));
 
     state_->layout =
         LayoutForScreenWidth(options.screenWidth ? *options.screenWidth : PrimaryScreenWidth());
@@ -76,6 +88,9 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
         ui::ShowMessage(this, MsgIcon::Error, "Communication Error!",
                         "On Line Failure !\nCheck Your Communication Condition !");
     }
+
+    // Below the client area, so that the displays painted there keep their places.
+    setStatusBar(new LineStatusBar(*state_, this));
 
     state_->flags.MultidropActive = 0;
     state_->flags.TrendActive = 0;
@@ -121,6 +136,9 @@ void MainWindow::BuildMenu() {
             &MainWindow::OnOpen);
     connect(AddItem(parameter, MenuItem::UpLoad, "UpLoad", 40007), &QAction::triggered, this,
             &MainWindow::OnUpLoad);
+    compareAction_ = parameter->addAction("Compare with Controller...");
+    compareAction_->setObjectName("Compare with Controller");
+    connect(compareAction_, &QAction::triggered, this, &MainWindow::OnCompareWithController);
     parameter->addSeparator();
     exitAction_ = parameter->addAction("Exit");
     exitAction_->setObjectName("Exit");
@@ -145,6 +163,17 @@ void MainWindow::BuildMenu() {
     QMenu* communication = bar->addMenu("&Communication");
     connect(AddItem(communication, MenuItem::Configuration, "Configuration", 40010),
             &QAction::triggered, this, &MainWindow::OnConfiguration);
+    scanLineAction_ = communication->addAction("Scan Line...");
+    scanLineAction_->setObjectName("Scan Line");
+    connect(scanLineAction_, &QAction::triggered, this, &MainWindow::OnScanLine);
+    // Both use the line as a transfer does: offered only while it is free.
+    for (QMenu* menu : {parameter, communication}) {
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            const bool free = !state_->PortBusyForTransfer();
+            compareAction_->setEnabled(free);
+            scanLineAction_->setEnabled(free);
+        });
+    }
 
     // About sits at the right end of the menu bar: after a separator, which this bar's style
     // turns into the gap up to the right end.
@@ -221,6 +250,29 @@ void MainWindow::OnUpLoad() {
     if (dialog.TransferMode() != kTransferUpload)
         return;
     state_->TargetAddress = dialog.TargetAddress();
+    if (RunUploadWithProgress(*state_, this) == 1)
+        RunWizard(kStepSelectFunction);
+}
+
+void MainWindow::OnCompareWithController() {
+    if (wizardRunning_)
+        return;
+    RunCompareWithController(*state_, this);
+}
+
+void MainWindow::OnScanLine() {
+    if (wizardRunning_)
+        return;
+    if (state_->PortBusyForTransfer()) {
+        ui::ShowMessage(this, MsgIcon::Exclamation, "Scan Line",
+                        "The line is in use.\nStop the monitoring, trend or transfer first.");
+        return;
+    }
+    LineScanDlg dialog(*state_, this);
+    dialog.exec();
+    if (dialog.ChosenAddress() == 0)
+        return;
+    state_->TargetAddress = dialog.ChosenAddress();
     if (RunUploadWithProgress(*state_, this) == 1)
         RunWizard(kStepSelectFunction);
 }

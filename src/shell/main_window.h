@@ -73,6 +73,11 @@ class MainWindow : public QMainWindow {
     void OnStopMultidrop();
     void OnStopSingle();
     void OnAbout();
+    // Parameter > Compare with Controller... and Communication > Scan Line...
+    void OnCompareWithController();
+    void OnScanLine();
+    QAction* CompareAction() const { return compareAction_; }
+    QAction* ScanLineAction() const { return scanLineAction_; }
 
     // Multidrop monitoring: Run Multidrop Monitoring opens the setup dialog, whose OK posts
     // UM_RUN_MULTIDROP; StartMultidrop answers it with the panels and the polling thread.
@@ -97,6 +102,8 @@ class MainWindow : public QMainWindow {
     std::array<bool, kMenuItemCount> stateEnabled_{};
     std::array<bool, kMenuItemCount> available_{};
     QAction* exitAction_ = nullptr;
+    QAction* compareAction_ = nullptr;
+    QAction* scanLineAction_ = nullptr;
     QPointer<WaitMomentDlg> waitDialog_;
     ConfigurationCommand configuration_;
     QFont displayFont_;

@@ -58,6 +58,9 @@ class SerialLibrary {
     virtual int ClearTx(int port) = 0;
     // The operating system's error code of the last failed system call.
     virtual int LastSystemError() = 0;
+    // A text of the last failure that says more than the system's code alone (which server,
+    // what was being done); empty when the backend has none.
+    virtual std::string LastErrorText() { return {}; }
     // Blocks up to `timeoutMs` for a received byte. Returns 1 when one is waiting, 0 on
     // time-out, or a negative code.
     virtual int WaitForByte(int port, int timeoutMs) = 0;

@@ -278,6 +278,11 @@ TEST_F(MultidropSessionTest, AStopMidCycleIsSeenBeforeTheNextRowAndFreesTheLineA
     auto session = MakeSession(1000ms);
     ASSERT_TRUE(session->Start(table));
     ASSERT_TRUE(sink.WaitFor([&](const std::vector<Event>&) { return trendGotLine.load(); }));
+    // The run clears its active flag just after it hands the line over, during its closing
+    // pause.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (active != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
     EXPECT_EQ(active, 0);
     ASSERT_TRUE(sink.WaitForEnd());
     trend.join();

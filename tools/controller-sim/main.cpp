@@ -1,6 +1,7 @@
 // controller-sim: answers as panel controllers on a pseudo-terminal linked at a given path,
 // until SIGINT or SIGTERM.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,13 +11,14 @@
 
 #include "controller_sim.h"
 #include "factory_seed.h"
+#include "tcp_bridge.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: controller-sim --link PATH [--controller ADDR:MODEL[:TYPE[:BITS]]]...\n"
     "                      [--baud 0|1200|2400|4800|9600] [--fault ADDR:KIND[:CMD[:REG]]]...\n"
-    "                      [--slow-ms MS]\n"
+    "                      [--slow-ms MS] [--tcp PORT]\n"
     "\n"
     "Answers as one or more panel controllers on a pseudo-terminal whose slave device is\n"
     "linked at PATH (for example ./COM1 in the folder setting-tool starts from), until it is\n"
@@ -41,6 +43,8 @@ const char kUsage[] =
     "                        slow     reply after the slow-reply delay\n"
     "                        flood    2000 bytes without LF\n"
     "  --slow-ms MS        slow-reply delay in milliseconds (default 1000)\n"
+    "  --tcp PORT          also serve the line on 127.0.0.1:PORT as a device server in raw\n"
+    "                      TCP mode does (one client at a time); --link may then be left out\n"
     "  --help              show this text\n"
     "\n"
     "Example:\n"
@@ -64,6 +68,7 @@ bool ParseMs(const std::string& text, int* value) {
 
 int main(int argc, char** argv) {
     std::string link;
+    int tcpPort = 0;
     std::vector<sim::ControllerSpec> controllers;
     std::vector<sim::FaultRule> faults;
     sim::SimulatorOptions options;
@@ -84,7 +89,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg != "--link" && arg != "--controller" && arg != "--baud" && arg != "--fault" &&
-            arg != "--slow-ms")
+            arg != "--slow-ms" && arg != "--tcp")
             return Usage(("unknown argument \"" + arg + "\"").c_str());
         if (!hasInline) {
             if (i + 1 >= argc)
@@ -104,6 +109,9 @@ int main(int argc, char** argv) {
             if (!sim::ParseFaultArg(value, &rule, &error))
                 return Usage(error.c_str());
             faults.push_back(rule);
+        } else if (arg == "--tcp") {
+            if (!ParseMs(value, &tcpPort) || tcpPort < 1 || tcpPort > 65535)
+                return Usage(("TCP port must be 1..65535, got \"" + value + "\"").c_str());
         } else if (arg == "--baud") {
             if (value != "0" && value != "1200" && value != "2400" && value != "4800" &&
                 value != "9600")
@@ -117,8 +125,12 @@ int main(int argc, char** argv) {
                     ("slow-reply delay must be 0..600000 ms, got \"" + value + "\"").c_str());
         }
     }
+    if (link.empty() && tcpPort == 0)
+        return Usage("--link PATH or --tcp PORT is required");
+    // Served over TCP only: the pseudo-terminal still needs a link, made in the temporary
+    // folder.
     if (link.empty())
-        return Usage("--link PATH is required");
+        link = "/tmp/controller-sim-" + std::to_string(::getpid()) + ".line";
 
     // Block the stop signals before the answering thread starts, so that only sigwait below
     // receives them.
@@ -143,6 +155,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "controller-sim: %s\n", error.c_str());
         return 1;
     }
+    sim::TcpBridge bridge;
+    if (tcpPort != 0 && !bridge.Start(simulator.DevicePath(), tcpPort, &error)) {
+        std::fprintf(stderr, "controller-sim: %s\n", error.c_str());
+        simulator.Stop();
+        return 1;
+    }
+    if (tcpPort != 0)
+        std::printf("controller-sim: listening on 127.0.0.1:%d\n", bridge.Port());
     std::printf("controller-sim: %s -> %s, %s\n", link.c_str(), simulator.DevicePath().c_str(),
                 options.baud ? ("paced at " + std::to_string(options.baud) + " baud").c_str()
                              : "not paced");
@@ -156,6 +176,7 @@ int main(int argc, char** argv) {
 
     int received = 0;
     sigwait(&stopSignals, &received);
+    bridge.Stop();
     simulator.Stop();
     std::printf("controller-sim: stopped (%s), link removed\n", strsignal(received));
     return 0;
