@@ -69,9 +69,8 @@ inline Bytes TrendHeader(std::int32_t inUse = 0, std::int32_t channelCount = 10)
     for (int i = 0; i < 10; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
         PutI32LE(b.data() + 96 + 4 * k, i + 1);
-        char tag[12];
-        std::snprintf(tag, sizeof tag, "CH%d", i + 1);
-        PutText(b, 136 + 11 * k, tag);
+        const std::string tag = "CH" + std::to_string(i + 1);
+        PutText(b, 136 + 11 * k, tag.c_str());
         PutI32LE(b.data() + 248 + 4 * k, 100 + i);
         PutI32LE(b.data() + 288 + 4 * k, -100);
         PutI32LE(b.data() + 328 + 4 * k, 900);

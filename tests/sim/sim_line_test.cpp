@@ -149,7 +149,7 @@ TEST_F(SimLineTest, LongestReadCarriesEveryFieldAtItsPlace) {
     Add(1, "RO7", 1, 0x53);
     std::string request = "01DRR,28";
     for (int i = 0; i < 28; ++i) {
-        char item[8];
+        char item[16];
         std::snprintf(item, sizeof item, ",%04d", 410 + i);
         request += item;
         sim_->SetRegister(1, 410 + i, i * 0x111 - 7);
