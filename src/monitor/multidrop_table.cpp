@@ -43,14 +43,19 @@ Bytes EncodeMultiDropRow(const MultiDropRow& row) {
 }
 
 MultiDropRow DecodeMultiDropRow(const std::uint8_t* p) {
+    // A text that lacks its NUL stops at its field's end and is then cut as a save would cut
+    // it, so that a row read from a file and saved again reads back the same.
+    auto text = [p](std::size_t at, std::size_t size) {
+        return FitMulField(GetCp949Field(p + at, size), size);
+    };
     MultiDropRow row;
-    row.address = GetCp949Field(p + kAddressAt, kMulAddressSize);
-    row.title = GetCp949Field(p + kTitleAt, kMulTitleSize);
-    row.register1 = GetCp949Field(p + kRegister1At, kMulRegisterSize);
-    row.contents1 = GetCp949Field(p + kContents1At, kMulContents1Size);
+    row.address = text(kAddressAt, kMulAddressSize);
+    row.title = text(kTitleAt, kMulTitleSize);
+    row.register1 = text(kRegister1At, kMulRegisterSize);
+    row.contents1 = text(kContents1At, kMulContents1Size);
     row.dotPosition1 = GetI32LE(p + kDot1At);
-    row.register2 = GetCp949Field(p + kRegister2At, kMulRegisterSize);
-    row.contents2 = GetCp949Field(p + kContents2At, kMulContents2Size);
+    row.register2 = text(kRegister2At, kMulRegisterSize);
+    row.contents2 = text(kContents2At, kMulContents2Size);
     row.dotPosition2 = GetI32LE(p + kDot2At);
     row.hasRegister2 = GetI32LE(p + kHasRegister2At);
     return row;

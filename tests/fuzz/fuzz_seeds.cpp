@@ -12,6 +12,7 @@
 #include "catalogue/rules.h"
 #include "graphdata/graph_records.h"
 #include "link/comm_settings.h"
+#include "monitor/multidrop_table.h"
 
 namespace fs = std::filesystem;
 
@@ -143,6 +144,31 @@ void Replies() {
     }
 }
 
+void MultidropFiles() {
+    MultiDropTable table;
+    const char* titles[] = {"Furnace 1", "건조로 2", "Oven", "Line B"};
+    for (int i = 0; i < 4; ++i) {
+        MultiDropRow& r = table.rows[static_cast<std::size_t>(i)];
+        r.address = (i < 9 ? "0" : "") + std::to_string(i + 1);
+        r.title = titles[i];
+        r.register1 = "0001";
+        r.contents1 = "PV";
+        r.dotPosition1 = i % 4;
+        if (i % 2 == 1) {
+            r.register2 = "0002";
+            r.contents2 = "SV";
+            r.dotPosition2 = 1;
+            r.hasRegister2 = 1;
+        }
+    }
+    table.count = 4;
+    Seed("fuzz_multidrop_file", "four.MUL", MultiDropFileImage(table));
+    table.count = 1;
+    Bytes oneAndAHalf = MultiDropFileImage(table);
+    oneAndAHalf.resize(oneAndAHalf.size() + kMultiDropRowSize / 2, 0x30);
+    Seed("fuzz_multidrop_file", "ragged.MUL", oneAndAHalf);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,6 +181,7 @@ int main(int argc, char** argv) {
     CommSettingsFiles();
     GraphFiles();
     Replies();
+    MultidropFiles();
     std::printf("%d seed files in %s\n", written, root.string().c_str());
     return 0;
 }

@@ -131,7 +131,7 @@ TEST(MultiDropFile, LengthDecidesTheRowCount) {
     EXPECT_FALSE(LoadMultiDropFile(dir.File("missing.MUL")).has_value());
 }
 
-TEST(MultiDropFile, TextsWithoutTheirNulEndAtTheFieldEnd) {
+TEST(MultiDropFile, TextsWithoutTheirNulStopAtTheFieldEndAndKeepRoomForIt) {
     // Every byte of the row is text or 0x7F: no text may run into the next field.
     const Bytes image = RowImage()
                             .Text(0, 3, "123")
@@ -144,13 +144,16 @@ TEST(MultiDropFile, TextsWithoutTheirNulEndAtTheFieldEnd) {
                             .Word(48, 3)
                             .Word(52, 1)
                             .bytes;
+    // Each text is read as far as its field goes, less the room its NUL needs when saved, so
+    // that the row saved again reads back the same.
     const MultiDropRow row = MultiDropTableFromImage(image).rows[0];
-    EXPECT_EQ(row.address, "123");
-    EXPECT_EQ(row.title, "ABCDEFGHIJKLMNOP");
-    EXPECT_EQ(row.register1, "12345");
-    EXPECT_EQ(row.contents1, "abcdefgh");
-    EXPECT_EQ(row.register2, "98765");
-    EXPECT_EQ(row.contents2, "uvwxyz!");
+    EXPECT_EQ(row.address, "12");
+    EXPECT_EQ(row.title, "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(row.register1, "1234");
+    EXPECT_EQ(row.contents1, "abcdefg");
+    EXPECT_EQ(row.register2, "9876");
+    EXPECT_EQ(row.contents2, "uvwxyz");
+    EXPECT_EQ(MultiDropTableFromImage(EncodeMultiDropRow(row)).rows[0], row);
 
     // Written back, each text keeps its NUL inside its field.
     const Bytes written = EncodeMultiDropRow(row);
