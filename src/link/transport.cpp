@@ -62,11 +62,28 @@ ControllerLink::ControllerLink(sio::SerialLibrary& library, const CommSettings& 
 int ControllerLink::ReportSioError(int code) {
     if (code >= 0)
         return code;
+    sink_.Show(MsgIcon::Error, "Sio Error", SioErrorTextOf(code));
+    return code;
+}
+
+std::string ControllerLink::SioErrorTextOf(int code) {
     // A backend that knows more than the system code (the network one names its server)
     // gives its own text for a system failure.
     std::string detail = code == sio::kSystemError ? lib_.LastErrorText() : std::string();
-    sink_.Show(MsgIcon::Error, "Sio Error",
-               detail.empty() ? SioErrorText(code, lib_.LastSystemError()) : detail);
+    return detail.empty() ? SioErrorText(code, lib_.LastSystemError()) : detail;
+}
+
+int ControllerLink::ReportLineError(int code) {
+    if (code >= 0)
+        return code;
+    // A line that fails keeps failing the same way on every request of a long activity (a
+    // multidrop cycle makes sixty): the user is told once, and again only after the line
+    // has answered in between or the failure changes.
+    std::string text = SioErrorTextOf(code);
+    if (text == lastLineError_)
+        return code;
+    lastLineError_ = text;
+    sink_.Show(MsgIcon::Error, "Sio Error", text);
     return code;
 }
 
@@ -95,6 +112,7 @@ int ControllerLink::OpenCommPort() {
     if (ReportSioError(lib_.Rts(port, 'S')) < 0)
         return fail();
     portOpen_ = true;
+    lastLineError_.clear();
     return 1;
 }
 
@@ -128,7 +146,7 @@ int ControllerLink::SendFrame(int length) {
         length = 0;
     if (length > kFrameSize)
         length = kFrameSize;
-    ReportSioError(lib_.ClearTx(port));
+    ReportLineError(lib_.ClearTx(port));
     lib_.Dtr(port, 'S');
     if (!WaitLine(true, true))
         return 0;
@@ -137,7 +155,7 @@ int ControllerLink::SendFrame(int length) {
         return 0;
     const int written = lib_.Write(port, TxFrame, length);
     sendFailed_ = written < 0;
-    ReportSioError(written);
+    ReportLineError(written);
     // The write returns when the last byte has left the port; keep the driver on for the
     // Tx delay so that the converter finishes sending before it turns around.
     if (settings_.TxDelay > 0)
@@ -178,7 +196,7 @@ int ControllerLink::ReceiveFrame() {
     auto lastGood = Clock::now();
     auto incomplete = [&] {
         RxFrame[pos] = '\0';
-        ReportSioError(lib_.ClearRx(port));
+        ReportLineError(lib_.ClearRx(port));
         return 0;
     };
     for (;;) {
@@ -188,9 +206,10 @@ int ControllerLink::ReceiveFrame() {
             if (byte == '\n') {
                 RxFrame[pos++] = '\n';
                 RxFrame[pos] = '\0';
-                ReportSioError(lib_.ClearRx(port));
+                ReportLineError(lib_.ClearRx(port));
                 const int kind = ClassifyReply(RxFrame);
                 if (kind == 1) {
+                    lastLineError_.clear();
                     lastGoodReplyMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
                                            std::chrono::system_clock::now().time_since_epoch())
                                            .count();

@@ -35,6 +35,9 @@ class ControllerLink {
     bool ExchangeFrame(int length, int attempts);
     // A negative library code shows its "Sio Error" message; the code is returned as is.
     int ReportSioError(int code);
+    // The same for a failure during an exchange, shown once while the line keeps failing
+    // with the same text (see the definition).
+    int ReportLineError(int code);
 
     const CommSettings& Settings() const { return settings_; }
 
@@ -62,6 +65,7 @@ class ControllerLink {
     static constexpr int kQueueSize = 512;
 
   private:
+    std::string SioErrorTextOf(int code);
     bool WaitLine(bool dtr, bool raised);
     // After an overflow: drops bytes until LF, a 20-tick silence, or kMaxDiscard.
     void DiscardUntilQuiet();
@@ -71,6 +75,8 @@ class ControllerLink {
     const CommSettings& settings_;
     MessageSink& sink_;
     std::atomic<bool> portOpen_{false};
+    // The text of the last failure shown by ReportLineError; cleared by a good reply.
+    std::string lastLineError_;
     std::atomic<long long> lastGoodReplyMs_{0};
     std::atomic<int> replyWaitTicks_{-1};
     std::atomic<bool> sendFailed_{false};

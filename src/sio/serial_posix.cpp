@@ -27,6 +27,9 @@ namespace {
 
 struct PortState {
     int fd = -1;
+    // The settings last applied, so that a device that went away and came back under the
+    // same name can be opened again as it was.
+    termios tio{};
     bool softLines = false;
     bool softDtr = false;
     bool softRts = false;
@@ -107,6 +110,7 @@ class PosixSerialLibrary final : public SerialLibrary {
         int lines = 0;
         p.softLines = ::ioctl(fd, TIOCMGET, &lines) != 0;
         p.softDtr = p.softRts = false;
+        p.tio = tio;
         p.rx.assign(static_cast<std::size_t>(rxQueue), 0);
         p.ClearQueue();
         p.fd = fd;
@@ -127,6 +131,7 @@ class PosixSerialLibrary final : public SerialLibrary {
         ::cfsetospeed(&tio, speed);
         if (::tcsetattr(p->fd, TCSANOW, &tio) != 0)
             return SystemFailure();
+        p->tio = tio;
         return 0;
     }
 
@@ -151,6 +156,7 @@ class PosixSerialLibrary final : public SerialLibrary {
             tio.c_cflag |= CSTOPB;
         if (::tcsetattr(p->fd, TCSANOW, &tio) != 0)
             return SystemFailure();
+        p->tio = tio;
         return 0;
     }
 
@@ -173,6 +179,7 @@ class PosixSerialLibrary final : public SerialLibrary {
         if (length < 0)
             return kRangeError;
         int done = 0;
+        bool reopened = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (done < length) {
             const ssize_t n = ::write(p->fd, data + done, static_cast<size_t>(length - done));
@@ -180,8 +187,19 @@ class PosixSerialLibrary final : public SerialLibrary {
                 done += static_cast<int>(n);
                 continue;
             }
-            if (n < 0 && errno != EAGAIN && errno != EINTR)
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                const int error = errno;
+                // The device went away (an adapter unplugged, a simulator restarted). When
+                // the port's name leads to a device again, carry on with that one; the
+                // request starts again from its first byte.
+                if (!reopened && DeviceGone(error) && Reopen(port, *p)) {
+                    reopened = true;
+                    done = 0;
+                    continue;
+                }
+                errno = error;
                 return SystemFailure();
+            }
             if (std::chrono::steady_clock::now() > deadline)
                 return kAborted;
             pollfd pfd{p->fd, POLLOUT, 0};
@@ -265,6 +283,37 @@ class PosixSerialLibrary final : public SerialLibrary {
     }
 
   private:
+    static bool DeviceGone(int error) {
+        return error == EIO || error == ENXIO || error == ENODEV || error == EBADF ||
+               error == EPIPE;
+    }
+
+    // Opens the port's device again with the settings it had; false when nothing is there.
+    static bool Reopen(int port, PortState& p) {
+        const int fd =
+            ::open(PortDevicePath(port).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        if (::tcsetattr(fd, TCSANOW, &p.tio) != 0) {
+            ::close(fd);
+            return false;
+        }
+        ::close(p.fd);
+        p.fd = fd;
+        p.ClearQueue();
+        int lines = 0;
+        p.softLines = ::ioctl(fd, TIOCMGET, &lines) != 0;
+        if (!p.softLines) {
+            // The direction lines of the new device start as the link left them: raised
+            // for the request being written.
+            int both = TIOCM_DTR | TIOCM_RTS;
+            ::ioctl(fd, TIOCMBIS, &both);
+        } else {
+            p.softDtr = p.softRts = true;
+        }
+        return true;
+    }
+
     PortState* Get(int port) {
         if (port < 0 || port >= kMaxPorts || ports_[port].fd < 0)
             return nullptr;
