@@ -40,7 +40,6 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     // this build does not have yet, so they stay grayed whatever the state table says.
     BuildMenu();
     available_.fill(true);
-    available_[static_cast<std::size_t>(MenuItem::RunSingle)] = false;
     available_[static_cast<std::size_t>(MenuItem::RunMultidrop)] = false;
     available_[static_cast<std::size_t>(MenuItem::RunTrend)] = false;
     SetMenuState(MenuState::Idle);
@@ -70,9 +69,15 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     paintFont_ = QFont("FixedSys");
     paintFont_.setPixelSize(12);
     paintFont_.setWeight(QFont::Medium);
+
+    single_ = std::make_unique<SingleMonitor>(*state_, this, centralWidget(), displayFont_,
+                                              paintFont_,
+                                              [this] { PostThreadMessage(this, UM_SINGLE_ENDED); });
+    connect(Action(MenuItem::RunSingle), &QAction::triggered, this, &MainWindow::OnRunSingle);
 }
 
 MainWindow::~MainWindow() {
+    single_.reset();  // a run still going on closes its recording and ends first
     DestroyWaitDialog();
     if (state_->link.PortOpen())
         state_->link.CloseCommPort();
@@ -230,9 +235,21 @@ void MainWindow::OnStopSingle() {
         return;
     }
     state_->flags.SingleRun = 0;
+    single_->RequestStop();
     stateEnabled_[static_cast<std::size_t>(MenuItem::StopSingle)] = false;
     RefreshActions();
     ShowWaitDialog("Single Monitoring will be Stopped !");
+}
+
+void MainWindow::OnRunSingle() {
+    RemoveSingleDisplay();
+    if (single_->RunSetupDialog())
+        PostThreadMessage(this, UM_RUN_SINGLE);
+}
+
+void MainWindow::RemoveSingleDisplay() {
+    if (state_->flags.SingleShown)
+        single_->RemoveDisplay();
 }
 
 void MainWindow::OnAbout() {
@@ -266,6 +283,12 @@ bool MainWindow::event(QEvent* event) {
         case UM_SINGLE_ENDED:
             DestroyWaitDialog();
             SetMenuState(MenuState::Idle);
+            single_->Ended();
+            return true;
+        case UM_RUN_SINGLE:
+            SetMenuState(MenuState::SingleRunning);
+            if (!single_->Start())
+                SetMenuState(MenuState::Idle);
             return true;
         default:
             return QMainWindow::event(event);

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app/app_state.h"
+#include "monitor/single_display.h"
 #include "shell/menu_state.h"
 #include "shell/small_dialogs.h"
 #include "shell/thread_messages.h"
@@ -71,6 +72,12 @@ class MainWindow : public QMainWindow {
     void OnStopMultidrop();
     void OnStopSingle();
     void OnAbout();
+    // Run Single Monitoring: removes a single display still shown, then runs the setup dialog,
+    // which asks for UM_RUN_SINGLE.
+    void OnRunSingle();
+    // Removes the single monitoring display (before another activity takes the client area).
+    void RemoveSingleDisplay();
+    SingleMonitor* Single() const { return single_.get(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,4 +102,5 @@ class MainWindow : public QMainWindow {
     QFont paintFont_;
     Brushes brushes_;
     bool wizardRunning_ = false;
+    std::unique_ptr<SingleMonitor> single_;
 };

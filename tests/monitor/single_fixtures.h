@@ -165,6 +165,10 @@ class ScriptedSingleController {
         std::lock_guard<std::mutex> guard(mutex);
         registers[reg] = value;
     }
+    int Get(int reg) {
+        std::lock_guard<std::mutex> guard(mutex);
+        return registers[reg];
+    }
     void SetSilent(bool on) {
         std::lock_guard<std::mutex> guard(mutex);
         silent = on;
