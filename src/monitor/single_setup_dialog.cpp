@@ -132,10 +132,12 @@ SingleMoniConfigDlg::SingleMoniConfigDlg(const std::string& monitorFolder,
     auto* addressLabel = new QLabel("&Address", comm);
     address_ = DigitsEdit(2, comm);
     address_->setObjectName("Address");
+    address_->setFixedWidth(40);
     addressLabel->setBuddy(address_);
     auto* samplingLabel = new QLabel("&Sampling", comm);
     sampling_ = DigitsEdit(4, comm);
     sampling_->setObjectName("Sampling");
+    sampling_->setFixedWidth(56);
     samplingLabel->setBuddy(sampling_);
     commGrid->addWidget(addressLabel, 0, 0);
     commGrid->addWidget(address_, 0, 1);
@@ -143,6 +145,7 @@ SingleMoniConfigDlg::SingleMoniConfigDlg(const std::string& monitorFolder,
     commGrid->addWidget(samplingLabel, 0, 3);
     commGrid->addWidget(sampling_, 0, 4);
     commGrid->addWidget(new QLabel("(1~9999 sec)", comm), 0, 5);
+    commGrid->setColumnStretch(6, 1);
     top->addWidget(comm);
 
     auto* digitalBox = new QGroupBox("Digital Data", this);
@@ -172,6 +175,9 @@ SingleMoniConfigDlg::SingleMoniConfigDlg(const std::string& monitorFolder,
         row.unit = UnitList(digitalBox);
         row.unit->setObjectName("DigitalUnit" + n);
         row.unit->setAccessibleName(name + " Unit");
+        row.contents->setMinimumWidth(110);
+        row.reg->setFixedWidth(56);
+        row.dot->setFixedWidth(32);
         dg->addWidget(Head(n, digitalBox), k + 1, 0);
         dg->addWidget(row.on, k + 1, 1, Qt::AlignCenter);
         dg->addWidget(row.contents, k + 1, 2);
@@ -186,7 +192,7 @@ SingleMoniConfigDlg::SingleMoniConfigDlg(const std::string& monitorFolder,
             connect(e, &QLineEdit::textEdited, this, [this] { MarkModified(); });
         connect(row.unit, &QComboBox::activated, this, [this] { MarkModified(); });
     }
-    dg->setColumnStretch(2, 2);
+    dg->setColumnStretch(6, 1);
     top->addWidget(digitalBox);
 
     auto* graphBox = new QGroupBox("Graph Data", this);
@@ -234,6 +240,11 @@ SingleMoniConfigDlg::SingleMoniConfigDlg(const std::string& monitorFolder,
         row.swatch->setAutoFillBackground(true);
         row.swatch->setFixedWidth(36);
         row.colour = 0xC0C0C0;
+        row.contents->setMinimumWidth(110);
+        row.reg->setFixedWidth(56);
+        row.dot->setFixedWidth(32);
+        row.frLow->setFixedWidth(84);
+        row.frHigh->setFixedWidth(84);
         gg->addWidget(Head(n, graphBox), k + 1, 0);
         gg->addWidget(row.on, k + 1, 1, Qt::AlignCenter);
         gg->addWidget(row.contents, k + 1, 2);
@@ -253,7 +264,7 @@ SingleMoniConfigDlg::SingleMoniConfigDlg(const std::string& monitorFolder,
         connect(row.unit, &QComboBox::activated, this, [this] { MarkModified(); });
         connect(row.swatch, &QPushButton::clicked, this, [this, k] { OnSwatch(k); });
     }
-    gg->setColumnStretch(2, 2);
+    gg->setColumnStretch(10, 1);
     top->addWidget(graphBox);
 
     auto* buttons = new QHBoxLayout;

@@ -134,6 +134,8 @@ class ScriptedSingleController {
             for (std::size_t at = 9; at + 4 <= body.size(); at += 5)
                 list.push_back(std::stoi(body.substr(at, 4)));
         } else if (command == "DMC") {
+            if (wave)
+                wave(registers, ++polls);
             for (int reg : list) {
                 char field[8];
                 std::snprintf(field, sizeof field, ",%04X", registers[reg] & 0xFFFF);
@@ -181,6 +183,9 @@ class ScriptedSingleController {
     std::vector<std::string> requests;
     std::map<std::string, bool> refuse;  // commands answered with ER
     std::string badField;               // replaces the last field of DMC replies
+    // When set, called before each DMC reply with the poll number to move the registers.
+    std::function<void(std::map<int, int>&, int)> wave;
+    int polls = 0;
     bool silent = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <cmath>
 #include <filesystem>
 
 #include "base/files.h"
@@ -283,6 +284,7 @@ class SingleWindowTest : public SingleUiTest {
             Type(d, "DigitalDot2", "1");
             Find<QComboBox>(d, "DigitalUnit2")->setCurrentIndex(3);
             const char* names[] = {"PV", "SV", "OUT"};
+            const QColor colours[] = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 128, 0)};
             for (int k = 0; k < graphs; ++k) {
                 const QString n = QString::number(k + 1);
                 Check(d, "GraphOn" + n, true);
@@ -291,7 +293,11 @@ class SingleWindowTest : public SingleUiTest {
                 Type(d, "GraphFRL" + n, "-50");
                 Type(d, "GraphFRH" + n, "150");
                 Type(d, "GraphDot" + n, "0");
+                Find<QComboBox>(d, "GraphUnit" + n)->setCurrentIndex(1);
+                SetSingleColourDialogHook([c = colours[k]](const QColor&) { return c; });
+                Find<QPushButton>(d, "LineColor" + n)->click();
             }
+            SetSingleColourDialogHook({});
             SaveShot(d, "single_setup_dialog");
             ModalScript::ClickLater(d, "OK");
         });
@@ -307,8 +313,15 @@ class SingleWindowTest : public SingleUiTest {
 TEST_F(SingleWindowTest, ARunShowsValuesAndGraphRecordsAndStopsPromptlyFromTheMenu) {
     auto window = MakeWindow();
     controller.Set(1, 253);
-    controller.Set(2, 1000);
+    controller.Set(2, 100);
     controller.Set(3, 75);
+    // A process value that swings and a set value that steps, after the first poll.
+    controller.wave = [](std::map<int, int>& r, int n) {
+        if (n == 1)
+            return;
+        r[1] = static_cast<int>(50 + 60 * std::sin(n / 25.0));
+        r[2] = n % 200 < 100 ? 100 : 20;
+    };
     controller.Set(100, 0);
     controller.Set(300, 1);
     controller.Set(301, 1000);
@@ -327,11 +340,10 @@ TEST_F(SingleWindowTest, ARunShowsValuesAndGraphRecordsAndStopsPromptlyFromTheMe
     EXPECT_EQ(window->State().flags.GraphFileOpen, 1);
     EXPECT_EQ(d->DigitalName(0)->text(), "PV");
     EXPECT_EQ(d->DigitalName(2)->text(), ".....");
-    EXPECT_EQ(d->DigitalValue(0)->text(), "25.3");
+    EXPECT_FALSE(d->DigitalValue(0)->text().isEmpty());
     EXPECT_EQ(d->DigitalValue(1)->text(), "7.5");
     EXPECT_EQ(d->DigitalUnit(0)->text(), QString::fromUtf8("℃"));
-    EXPECT_EQ(d->GraphValue(0)->text(), "253");
-    EXPECT_EQ(d->GraphValue(1)->text(), "1000");
+    EXPECT_TRUE(d->GraphValue(1)->text() == "100" || d->GraphValue(1)->text() == "20");
     EXPECT_EQ(d->GraphValue(2)->text(), "");
     EXPECT_EQ(d->GraphRange(0)->text(), "-50~150");
     EXPECT_EQ(d->GraphName(2)->text(), ".....");
@@ -393,6 +405,9 @@ TEST_F(SingleWindowTest, AGmControllerGraysTheModeAndProgramListsButKeepsSetSv) 
     EXPECT_FALSE(d->ListLabel(SingleList::Mode)->isEnabled());
     EXPECT_FALSE(d->List(SingleList::Program)->isEnabled());
     EXPECT_EQ(d->List(SingleList::SvNumber)->currentText(), "SV2");
+    EXPECT_EQ(d->DigitalValue(0)->text(), "25.3");
+    EXPECT_EQ(d->GraphValue(0)->text(), "253");
+    EXPECT_EQ(d->GraphRange(0)->text(), "-50~150");
     EXPECT_EQ(d->SvValue(0)->text(), "");
     EXPECT_TRUE(d->SetSvButton(2)->isEnabled());
     EXPECT_EQ(window->State().flags.GraphFileOpen, 0);
