@@ -9,6 +9,7 @@
 #include "monitor/single_session.h"
 #include "single_fixtures.h"
 #include "support/scratch_dir.h"
+#include "viewer/viewer_document.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -322,6 +323,45 @@ TEST_F(SingleMemoryTest, EverySampleIsInTheRecordingAsSoonAsItIsShownAndTheReade
     ASSERT_TRUE(bytes);
     EXPECT_EQ(GetI32LE(bytes->data() + 20), 100);
     EXPECT_EQ(GetI32LE(bytes->data() + 24), -2);
+
+    // The graph viewer opens it with the same channels, names, ranges and values.
+    ViewerDocument viewer(ChooseViewerScreen(800));
+    ASSERT_TRUE(viewer.Open(path, GraphKind::Single, reader));
+    viewer.PrepareFirstView(reader);
+    EXPECT_TRUE(reader.records.empty());
+    EXPECT_EQ(viewer.Title(), "Test Oven");
+    ASSERT_EQ(viewer.ChannelCount(), 2);
+    EXPECT_EQ(viewer.Channels()[0].tag, "G1");
+    EXPECT_EQ(viewer.Channels()[1].frLow, -500);
+    EXPECT_EQ(viewer.Channels()[1].frHigh, 1000);
+    EXPECT_EQ(viewer.Channels()[1].colour, setup.graph[1].lineColour);
+    EXPECT_EQ(viewer.Total(), static_cast<std::int64_t>(live.size()));
+    const auto shown = viewer.Points().Snapshot();
+    ASSERT_FALSE(shown.empty());
+    const PixelMapping m = ChooseViewerScreen(800).Mapping();
+    EXPECT_EQ(shown[0].y[0], ValueToPixelY(100, 0, 1000, m));
+    EXPECT_EQ(shown[0].y[1], ValueToPixelY(-2, -500, 1000, m));
+}
+
+TEST_F(SingleMemoryTest, PaintingWhileTheRunAppendsAndPrunesSeesWholePointsOnly) {
+    SingleMoniSetup setup = MakeSetup(0, 3);
+    controller.Set(1, 500);
+    timing.period = 1ms;
+    auto session = StartRun(setup);
+    // The window thread's paint: walk the list under its lock, as the display does.
+    std::size_t walks = 0;
+    bool whole = true;
+    while (sink.Read<int>([&] { return sink.erasingRepaints; }) < 3) {
+        points.ForEach([&](std::size_t j, const GraphPoint& p) {
+            whole = whole && j < kSingleMonitorCapacity && p.time.size() == 8 && p.y[0] == 130;
+        });
+        ++walks;
+    }
+    StopAndWait(*session);
+    EXPECT_TRUE(whole);
+    EXPECT_GT(walks, 0u);
+    EXPECT_LE(points.Count(), 499u);
+    EXPECT_GE(points.Count(), 450u);
 }
 
 TEST_F(SingleMemoryTest, ARecordingThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
