@@ -58,8 +58,8 @@ SingleDisplay::SingleDisplay(const SinglePlan& plan, const SingleMoniSetup& setu
         const int y = 20 + 21 * k;
         const bool exists = k < digitalCount;
         const DigitalDataItem* item = exists ? &plan_.digital[k] : nullptr;
-        digitalName_[k] = Static(exists ? QString::fromStdString(item->contents) : ".....", 20,
-                                 y, 100, true, centre, Qt::black, kLightGrey);
+        digitalName_[k] = Static(exists ? QString::fromStdString(item->contents) : ".....", 20, y,
+                                 100, true, centre, Qt::black, kLightGrey);
         digitalValue_[k] = Static("", 121, y, 50, true, centre, QColor(0, 0, 255), Qt::white);
         digitalValue_[k]->setAccessibleName("Digital Value " + QString::number(k + 1));
         digitalUnit_[k] = Static(exists ? UnitOf(item->unitIndex) : "", 173, y, 50, false, left,
@@ -292,7 +292,8 @@ class SingleMonitor::Sink : public SingleSink {
     }
     void Beep() override {
         if (!closing)
-            QMetaObject::invokeMethod(owner_, [] { QApplication::beep(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                owner_, [] { QApplication::beep(); }, Qt::QueuedConnection);
     }
     void Repaint(bool) override {
         Post([](SingleDisplay& d) { d.update(); });

@@ -390,7 +390,8 @@ void SingleSession::AddPoint(const SinglePoll& poll) {
                       static_cast<int>(plan_.graph.size()), scales, SingleMonitorMapping());
     if (result == AddPointResult::NoMemory) {
         sink_.Repaint(true);
-        sink_.Message(MsgIcon::Error, "Memory Allocation Error", "Memory Fault !\nNo More Progress");
+        sink_.Message(MsgIcon::Error, "Memory Allocation Error",
+                      "Memory Fault !\nNo More Progress");
         RequestStop();
         return;
     }

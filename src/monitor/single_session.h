@@ -28,9 +28,9 @@ struct SeriesCaps {
     bool modeList = false;
     bool programList = false;
     bool svNumberList = false;
-    int svNumberEntries = 0;                 // "SV1".."SV3" entries of the SV number list
-    std::array<bool, 3> svShown{};           // SV1..SV3 values shown
-    std::array<bool, 3> svButton{};          // "Set SV1".."Set SV3" and their value boxes usable
+    int svNumberEntries = 0;         // "SV1".."SV3" entries of the SV number list
+    std::array<bool, 3> svShown{};   // SV1..SV3 values shown
+    std::array<bool, 3> svButton{};  // "Set SV1".."Set SV3" and their value boxes usable
 };
 // Searches the reply for "DR", "GM" and "VS" in that order.
 SeriesCaps SeriesCapsFromReply(std::string_view reply);
@@ -45,7 +45,7 @@ struct SinglePoll {
     std::vector<std::int32_t> user;  // the N user values, in monitor list order
     int mode = 0;                    // 0 LOCAL, 1 PROGRAM, 2 REMOTE
     int status = 0;
-    int svNumber = 0;                // 1..3
+    int svNumber = 0;  // 1..3
     std::array<std::int32_t, 3> sv{};
     int svDot = 0;
     std::string date, time;
@@ -66,10 +66,10 @@ struct SingleDisplayUpdate {
     // enabled or disabled; a disabled list loses its selection.
     std::optional<bool> programEnabled;
     std::optional<bool> svNumberEnabled;
-    std::optional<int> programSelection;    // 0 OFF, 1 ON
-    std::optional<int> svNumberSelection;   // entry (SV number - 1)
+    std::optional<int> programSelection;   // 0 OFF, 1 ON
+    std::optional<int> svNumberSelection;  // entry (SV number - 1)
     std::array<std::optional<std::string>, 3> svTexts;
-    SinglePoll poll;                        // the controller's state, for the questions
+    SinglePoll poll;  // the controller's state, for the questions
 };
 
 // The list selections the display remembers between polls. Refresh requests (after the

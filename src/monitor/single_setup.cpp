@@ -171,12 +171,14 @@ std::optional<SetupError> ValidateSingleSetup(const SingleSetupForm& form, Singl
         d.contents = dr.contents;
         d.reg = ReadDigitsEntry(dr.reg);
         if (dr.on && (d.reg < 1 || d.reg > 699))
-            return SetupError{kDataSetError,
-                              SlotMessage("Illegal Register No. Set ! No #%02d - Digital Data", slot)};
+            return SetupError{
+                kDataSetError,
+                SlotMessage("Illegal Register No. Set ! No #%02d - Digital Data", slot)};
         d.dotPosition = ReadDigitsEntry(dr.dot);
         if (dr.on && (d.dotPosition < 0 || d.dotPosition > 3))
-            return SetupError{kDataSetError,
-                              SlotMessage("Illegal Dot Position Set ! No #%02d - Digital Data", slot)};
+            return SetupError{
+                kDataSetError,
+                SlotMessage("Illegal Dot Position Set ! No #%02d - Digital Data", slot)};
         d.unitIndex = dr.unit;
         if (dr.on)
             ++work.digitalCount;
@@ -187,12 +189,14 @@ std::optional<SetupError> ValidateSingleSetup(const SingleSetupForm& form, Singl
         g.contents = gr.contents;
         g.reg = ReadDigitsEntry(gr.reg);
         if (gr.on && (g.reg < 1 || g.reg > 699))
-            return SetupError{kDataSetError,
-                              SlotMessage("Illegal Register No. Set ! No #%02d - Graph Data", slot)};
+            return SetupError{
+                kDataSetError,
+                SlotMessage("Illegal Register No. Set ! No #%02d - Graph Data", slot)};
         g.dotPosition = ReadDigitsEntry(gr.dot);
         if (gr.on && (g.dotPosition < 0 || g.dotPosition > 3))
-            return SetupError{kDataSetError,
-                              SlotMessage("Illegal Dot Position Set ! No #%02d - Graph Data", slot)};
+            return SetupError{
+                kDataSetError,
+                SlotMessage("Illegal Dot Position Set ! No #%02d - Graph Data", slot)};
         // An item that is off keeps 0 for a range text that does not read as a number.
         const auto low = ReadDecimalEntry(gr.frLow, g.dotPosition);
         if (gr.on && !low)

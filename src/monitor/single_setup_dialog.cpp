@@ -37,8 +37,7 @@ std::string S(const QString& text) {
 QLineEdit* DigitsEdit(int maxLength, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setMaxLength(maxLength);
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
     return edit;
 }
 
@@ -375,9 +374,9 @@ SingleSetupForm SingleMoniConfigDlg::Form() const {
         f.digital[k] = {d.on->isChecked(), S(d.contents->text()), S(d.reg->text()),
                         S(d.dot->text()), d.unit->currentIndex()};
         const GraphRow& g = graph_[k];
-        f.graph[k] = {g.on->isChecked(),     S(g.contents->text()), S(g.reg->text()),
-                      S(g.frLow->text()),    S(g.frHigh->text()),   S(g.dot->text()),
-                      g.unit->currentIndex(), g.colour};
+        f.graph[k] = {
+            g.on->isChecked(),   S(g.contents->text()), S(g.reg->text()),       S(g.frLow->text()),
+            S(g.frHigh->text()), S(g.dot->text()),      g.unit->currentIndex(), g.colour};
     }
     return f;
 }
@@ -439,7 +438,8 @@ void SingleMoniConfigDlg::OnOk() {
     if (modified_)
         SaveWithDialog();
     if (setup_.digitalCount + setup_.graphCount < 1) {
-        ui::ShowMessage(this, MsgIcon::Exclamation, "Stop Single Monitoring", "You Must Set Data !");
+        ui::ShowMessage(this, MsgIcon::Exclamation, "Stop Single Monitoring",
+                        "You Must Set Data !");
         reject();
         return;
     }

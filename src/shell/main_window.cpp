@@ -70,9 +70,9 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     paintFont_.setPixelSize(12);
     paintFont_.setWeight(QFont::Medium);
 
-    single_ = std::make_unique<SingleMonitor>(*state_, this, centralWidget(), displayFont_,
-                                              paintFont_,
-                                              [this] { PostThreadMessage(this, UM_SINGLE_ENDED); });
+    single_ =
+        std::make_unique<SingleMonitor>(*state_, this, centralWidget(), displayFont_, paintFont_,
+                                        [this] { PostThreadMessage(this, UM_SINGLE_ENDED); });
     connect(Action(MenuItem::RunSingle), &QAction::triggered, this, &MainWindow::OnRunSingle);
 }
 

@@ -146,8 +146,8 @@ class ScriptedSingleController {
         } else if (command == "DWS") {
             const int reg = std::stoi(body.substr(9, 4));
             const std::string value = body.substr(14, 4);
-            registers[reg] = reg >= 301 && reg <= 303 ? std::stoi(value, nullptr, 16)
-                                                      : std::stoi(value);
+            registers[reg] =
+                reg >= 301 && reg <= 303 ? std::stoi(value, nullptr, 16) : std::stoi(value);
         }
         return {{1ms, reply + "\r\n"}};
     }
@@ -182,7 +182,7 @@ class ScriptedSingleController {
     std::vector<int> list;
     std::vector<std::string> requests;
     std::map<std::string, bool> refuse;  // commands answered with ER
-    std::string badField;               // replaces the last field of DMC replies
+    std::string badField;                // replaces the last field of DMC replies
     // When set, called before each DMC reply with the poll number to move the registers.
     std::function<void(std::map<int, int>&, int)> wave;
     int polls = 0;

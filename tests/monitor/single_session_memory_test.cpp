@@ -68,7 +68,8 @@ TEST_F(SingleMemoryTest, ValuesAreDecodedAsSignedWordsAndShownWithTheirDecimals)
     StopAndWait(*session);
 
     EXPECT_EQ(controller.Requests().at(0), "01WHO");
-    EXPECT_EQ(controller.Requests().at(1), "01DMS,10,0001,0002,0003,0100,0018,0300,0301,0302,0303,0614");
+    EXPECT_EQ(controller.Requests().at(1),
+              "01DMS,10,0001,0002,0003,0100,0018,0300,0301,0302,0303,0614");
     EXPECT_EQ(controller.Requests().at(2), "01DMC");
     const SingleDisplayUpdate& u = sink.values.front();
     EXPECT_EQ(u.poll.user, (std::vector<std::int32_t>{-1, -32768, 253}));
@@ -310,8 +311,8 @@ TEST_F(SingleMemoryTest, EverySampleIsInTheRecordingAsSoonAsItIsShownAndTheReade
     std::array<ChannelScale, kGraphValueSlots> scales{};
     scales[0] = {0, 1000};
     scales[1] = {-500, 1000};
-    ASSERT_TRUE(LoadGraphWindow(path, 0, 100, 1, 2, scales, SingleMonitorMapping(), loaded,
-                                reader));
+    ASSERT_TRUE(
+        LoadGraphWindow(path, 0, 100, 1, 2, scales, SingleMonitorMapping(), loaded, reader));
     const auto live = points.Snapshot();
     const auto back = loaded.Snapshot();
     ASSERT_EQ(back.size(), live.size());

@@ -198,9 +198,10 @@ TEST_F(SingleUiTest, OkSavesAChangedSetupThenAsksToRunAndToRecord) {
     fileAnswers = {QString(), Path("RUN.GRS")};
     dialog.OnOk();
     EXPECT_EQ(dialog.Setup().graph[0].lineColour, 0xFF0000u);
-    EXPECT_EQ(recorder.Summary(),
-              (std::vector<QString>{"Run Single Monitoring ?|Are You Sure to Run Single Monitoring ?",
-                                    "Save Graph Data ?|Do You Want to Save Graph Data ?"}));
+    EXPECT_EQ(
+        recorder.Summary(),
+        (std::vector<QString>{"Run Single Monitoring ?|Are You Sure to Run Single Monitoring ?",
+                              "Save Graph Data ?|Do You Want to Save Graph Data ?"}));
     ASSERT_EQ(fileRequests.size(), 2u);
     EXPECT_EQ(fileRequests[1].title, "Save Graph Data File");
     EXPECT_EQ(fileRequests[1].filter, "Register File (*.GRS)");
@@ -227,8 +228,9 @@ TEST_F(SingleUiTest, TheSetValueDialogReadsWithTheControllersDecimals) {
         bool accepted;
         std::int32_t value;
     };
-    const Case cases[] = {{"abc", 1, false, 0},   {"0", 1, true, 0},     {"-5", 0, true, -5},
-                          {"12.34", 2, true, 1234}, {"40000", 0, false, 0}, {"-32768", 0, true, -32768}};
+    const Case cases[] = {{"abc", 1, false, 0},   {"0", 1, true, 0},
+                          {"-5", 0, true, -5},    {"12.34", 2, true, 1234},
+                          {"40000", 0, false, 0}, {"-32768", 0, true, -32768}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         recorder.Clear();
@@ -332,7 +334,8 @@ TEST_F(SingleWindowTest, ARunShowsValuesAndGraphRecordsAndStopsPromptlyFromTheMe
     single->SetTiming({std::chrono::milliseconds(50), std::chrono::milliseconds(20)});
     RunSetup(*window, 2, Path("RUN.GRS"));
 
-    ASSERT_TRUE(ProcessUntil([&] { return single->Display() && single->Points()->Count() >= 260; }));
+    ASSERT_TRUE(
+        ProcessUntil([&] { return single->Display() && single->Points()->Count() >= 260; }));
     SingleDisplay* d = single->Display();
     EXPECT_TRUE(window->Action(MenuItem::StopSingle)->isEnabled());
     EXPECT_FALSE(window->Action(MenuItem::RunSingle)->isEnabled());
