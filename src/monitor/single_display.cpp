@@ -337,7 +337,7 @@ class SingleMonitor::Sink : public SingleSink {
 SingleMonitor::SingleMonitor(AppState& state, QWidget* window, QWidget* area,
                              const QFont& controlFont, const QFont& paintFont,
                              std::function<void()> postEnded)
-    : QObject(window),
+    : QObject(nullptr),
       state_(state),
       window_(window),
       area_(area),
@@ -351,6 +351,12 @@ SingleMonitor::SingleMonitor(AppState& state, QWidget* window, QWidget* area,
 
 SingleMonitor::~SingleMonitor() {
     area_->removeEventFilter(this);
+    Shutdown();
+    // The display paints from the point list, which goes with this object.
+    delete display_.data();
+}
+
+void SingleMonitor::Shutdown() {
     if (!session_)
         return;
     // Program exit: the recording is closed first, so that it is never left marked in use,
@@ -366,6 +372,7 @@ SingleMonitor::~SingleMonitor() {
         QThread::msleep(5);
     }
     session_.reset();
+    state_.flags.SingleRun = 0;
 }
 
 bool SingleMonitor::eventFilter(QObject* watched, QEvent* event) {
@@ -386,7 +393,7 @@ bool SingleMonitor::RunSetupDialog() {
 }
 
 bool SingleMonitor::Start() {
-    if (state_.flags.SingleShown)
+    if (state_.flags.SingleShown || display_)
         RemoveDisplay();
     FinishSession();
     state_.flags.SingleShown = 1;

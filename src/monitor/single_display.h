@@ -136,6 +136,8 @@ class SingleMonitor : public QObject {
     void OnSvNumber(int entry);
     void OnSetSv(int index);
     void FinishSession();
+    // Program exit: closes the recording, stops the run and waits for it.
+    void Shutdown();
 
     AppState& state_;
     QWidget* window_;
