@@ -5,7 +5,6 @@
 #include <ctime>
 #include <system_error>
 
-#include "base/files.h"
 #include "link/frames.h"
 
 using Clock = std::chrono::steady_clock;
@@ -190,14 +189,8 @@ bool SingleSession::Start(const SingleMoniSetup& setup, const std::string& recor
     period_ = timing_.period ? *timing_.period
                              : std::chrono::duration_cast<std::chrono::milliseconds>(plan_.period);
 
-    if (!recordPath.empty()) {
-        // A header left by an earlier recording of this name must not pass for this one.
-        const std::string headerPath = GraphHeaderPath(recordPath, GraphKind::Single);
-        std::remove(headerPath.c_str());
-        const bool created = CreateRegisterFile(recordPath);
-        recorder_.Start(recordPath, MakeSingleGraphHeader(setup));
-        recordCreateFailed_ = !created || FileSize(headerPath) != kSingleGraphHeaderSize;
-    }
+    if (!recordPath.empty())
+        recordCreateFailed_ = !recorder_.Start(recordPath, MakeSingleGraphHeader(setup));
 
     running_ = true;
     try {
