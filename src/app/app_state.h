@@ -40,10 +40,11 @@ struct AppState {
     AppState& operator=(const AppState&) = delete;
 
     // True while an activity uses the port, so that an upload or download must not start:
-    // multidrop polling, trending, single monitoring, or another transfer.
+    // multidrop polling, trending, single monitoring, or another transfer. A multidrop run
+    // that is still starting counts too: its thread begins polling after its pause.
     bool PortBusyForTransfer() const {
-        return flags.MultidropActive || flags.TrendActive || flags.SingleRun ||
-               flags.TransferRunning;
+        return flags.MultidropActive || flags.MultidropStarting || flags.TrendActive ||
+               flags.SingleRun || flags.TransferRunning;
     }
 
     std::string startupDir;

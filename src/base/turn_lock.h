@@ -40,6 +40,12 @@ class TurnLock {
         turn_.notify_all();
     }
 
+    // How many lock() calls wait for their turn (the holder not counted).
+    std::uint64_t Waiting() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return next_ - serving_ - (next_ != serving_ ? 1 : 0);
+    }
+
   private:
     std::mutex mutex_;
     std::condition_variable turn_;

@@ -717,12 +717,12 @@ void EditRangeRefresh(ParamSet& set) {
     SetRangeEntry(set, kBIAS, 0, p.low - p.high, p.high - p.low, dpp);
     if (Present(set, kHYS)) {
         const int out = b[kOUT].value;
-        if (out == 0) {
-            Set(b[kHYS], HalfPercentOf(span), 0, span, dpp);
-        } else if (out >= 4) {
+        if (out >= 4) {
             Set(b[kHYS], 5, 0, 100, 1);
         } else {
-            Inactive(b[kHYS]);
+            // Inactive for OUT 1-3, but kept at the figures of the range being edited, as the
+            // range follow-up keeps it: the commit copies this entry back over the store.
+            SetRanged(b[kHYS], HalfPercentOf(span), 0, span, dpp, out == 0);
         }
     }
     if (set.OptionWord & 0x40)

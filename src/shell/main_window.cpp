@@ -13,6 +13,8 @@
 #include "editor/updownload_dialog.h"
 #include "editor/wizard.h"
 #include "link/comm_config_dialog.h"
+#include "monitor/monitoring_dialog.h"
+#include "monitor/multidrop_panel.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -56,7 +58,6 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     // this build does not have yet, so they stay grayed whatever the state table says.
     BuildMenu();
     available_.fill(true);
-    available_[static_cast<std::size_t>(MenuItem::RunMultidrop)] = false;
     available_[static_cast<std::size_t>(MenuItem::RunTrend)] = false;
     SetMenuState(MenuState::Idle);
     SetConfigurationCommand(RunComConfigDlg);
@@ -79,6 +80,11 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     state_->flags.TrendActive = 0;
     state_->flags.SingleShown = 0;
 
+    multidrop_ = std::make_unique<MultidropScreen>(
+        *state_, [this] { PostThreadMessage(this, UM_MULTIDROP_STARTED); },
+        [this] { PostThreadMessage(this, UM_MULTIDROP_ENDED); });
+    connect(Action(MenuItem::RunMultidrop), &QAction::triggered, this, &MainWindow::OnRunMultidrop);
+
     displayFont_ = QFont(QString::fromUtf8("굴림"));
     displayFont_.setPixelSize(13);
     displayFont_.setWeight(QFont::Medium);
@@ -94,6 +100,8 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() {
     single_.reset();  // a run still going on closes its recording and ends first
+    // A multidrop run still polling ends before the port closes.
+    multidrop_.reset();
     DestroyWaitDialog();
     if (state_->link.PortOpen())
         state_->link.CloseCommPort();
@@ -245,6 +253,7 @@ void MainWindow::OnStopMultidrop() {
     RefreshActions();
     ShowWaitDialog(QString::fromUtf8("멀티드롭 모니터링을 중지하고 있습니다 !"));
     state_->flags.MultidropRun = 0;
+    multidrop_->RemovePanels();
 }
 
 void MainWindow::OnStopSingle() {
@@ -275,6 +284,40 @@ void MainWindow::OnAbout() {
     dialog.exec();
 }
 
+void MainWindow::OnRunMultidrop() {
+    RemoveSingleDisplay();
+    MonitoringDlg dialog(
+        multidrop_->Table(), state_->folders.monitor,
+        [this] { PostThreadMessage(this, UM_RUN_MULTIDROP); }, this);
+    dialog.exec();
+}
+
+void MainWindow::StartMultidrop() {
+    if (multidrop_->Table().count <= 0)
+        return;
+    if (state_->flags.TrendActive || state_->flags.TrendStarting) {
+        if (!ui::AskYesNo(this, "Detect Run Trending !",
+                          "Assigned Sampling Time will be Ignored !\n\nAre You Sure to Run "
+                          "Trending ?")) {
+            return;
+        }
+    }
+    state_->flags.MultidropStarting = 1;
+    stateEnabled_[static_cast<std::size_t>(MenuItem::RunMultidrop)] = false;
+    RefreshActions();
+    if (!state_->link.PortOpen() && state_->link.OpenCommPort() != 1) {
+        ui::ShowMessage(this, MsgIcon::Error, "Communication Error!",
+                        "On-Line Failure !\nCould Not Run Monitoring !\n\nPlease Check Your "
+                        "Communication Port !");
+        state_->flags.MultidropStarting = 0;
+        SetMenuState(MenuState::MultidropEnded);
+        return;
+    }
+    ShowWaitDialog(QString::fromUtf8("모니터링을 준비하고 있습니다 !"));
+    RemoveSingleDisplay();
+    multidrop_->Start(centralWidget());
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (ui::AskYesNo(this, "Exit Program ?", "Are You Sure to Exit This Program ?")) {
         event->accept();
@@ -289,6 +332,9 @@ bool MainWindow::event(QEvent* event) {
             DestroyWaitDialog();
             state_->flags.MultidropStarting = 0;
             SetMenuState(MenuState::MultidropRunning);
+            return true;
+        case UM_RUN_MULTIDROP:
+            StartMultidrop();
             return true;
         case UM_MULTIDROP_ENDED:
             DestroyWaitDialog();

@@ -18,6 +18,8 @@
 #include "shell/small_dialogs.h"
 #include "shell/thread_messages.h"
 
+class MultidropScreen;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
@@ -79,6 +81,12 @@ class MainWindow : public QMainWindow {
     void RemoveSingleDisplay();
     SingleMonitor* Single() const { return single_.get(); }
 
+    // Multidrop monitoring: Run Multidrop Monitoring opens the setup dialog, whose OK posts
+    // UM_RUN_MULTIDROP; StartMultidrop answers it with the panels and the polling thread.
+    void OnRunMultidrop();
+    void StartMultidrop();
+    MultidropScreen& Multidrop() { return *multidrop_; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -103,4 +111,5 @@ class MainWindow : public QMainWindow {
     Brushes brushes_;
     bool wizardRunning_ = false;
     std::unique_ptr<SingleMonitor> single_;
+    std::unique_ptr<MultidropScreen> multidrop_;
 };

@@ -12,43 +12,34 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Two threads that each take the lock for a "cycle" and ask for it again at once: with a
-// turn-keeping lock their cycles alternate once both are waiting, so neither starves.
-TEST(TurnLock, TwoGreedyThreadsAlternate) {
+// A thread that releases the lock and asks for it again at once must queue behind a thread
+// that was already waiting: the waiting one always gets its turn in between. (A plain mutex
+// may hand the lock straight back to the releasing thread.)
+TEST(TurnLock, AWaitingThreadGetsItsTurnBeforeTheGreedyOneComesRound) {
     TurnLock lock;
     std::mutex logMutex;
-    std::vector<int> log;
-    std::atomic<bool> stop{false};
-    std::atomic<int> ready{0};
-
-    auto worker = [&](int id) {
-        ++ready;
-        while (ready < 2)
-            std::this_thread::yield();
-        while (!stop) {
-            std::unique_lock<TurnLock> hold(lock);
-            {
-                std::lock_guard<std::mutex> g(logMutex);
-                log.push_back(id);
-                if (log.size() >= 200)
-                    stop = true;
-            }
-            std::this_thread::sleep_for(200us);  // the cycle's exchanges
-        }
+    std::vector<char> log;
+    auto note = [&](char who) {
+        std::lock_guard<std::mutex> g(logMutex);
+        log.push_back(who);
     };
-    std::thread a(worker, 1), b(worker, 2);
-    a.join();
-    b.join();
-
-    // Once the second thread has queued, no thread holds the lock twice in a row.
-    size_t first = 0;
-    while (first + 1 < log.size() && log[first] == log[first + 1])
-        ++first;
-    int repeats = 0;
-    for (size_t i = first + 1; i < log.size(); ++i)
-        if (log[i] == log[i - 1])
-            ++repeats;
-    EXPECT_EQ(repeats, 0) << "cycles after the first hand-over: " << log.size() - first;
+    for (int round = 0; round < 50; ++round) {
+        log.clear();
+        lock.lock();  // the greedy thread holds the line
+        std::thread waiter([&] {
+            std::lock_guard<TurnLock> hold(lock);
+            note('W');
+        });
+        while (lock.Waiting() < 1)
+            std::this_thread::yield();
+        lock.unlock();
+        lock.lock();  // at once again
+        note('G');
+        lock.unlock();
+        waiter.join();
+        ASSERT_EQ(log, (std::vector<char>{'W', 'G'})) << "round " << round;
+    }
+    EXPECT_EQ(lock.Waiting(), 0u);
 }
 
 TEST(TurnLock, TryLockFailsWhileHeldOrAwaited) {

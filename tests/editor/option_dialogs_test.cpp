@@ -173,8 +173,9 @@ TEST_F(OptionDialogTest, EachDialogOpensOnTheCurrentFitAndRebuildsOnYes) {
             SaveShot(w, c.shot);
             EXPECT_EQ(w->windowTitle(), c.title);
             for (const QString& name : c.checkedAtOpen)
-                if (QRadioButton* r = Radio(w, name))
+                if (QRadioButton* r = Radio(w, name)) {
                     EXPECT_TRUE(r->isChecked()) << name.toStdString();
+                }
             for (const QString& name : c.clicks)
                 if (QRadioButton* r = Radio(w, name))
                     r->click();
@@ -239,8 +240,9 @@ TEST_F(OptionDialogTest, Ri9NoneWithControlCodeZeroRemovesEveryOptionParameter) 
     EXPECT_EQ(state.params.OptionWord, 0);
     EXPECT_EQ(state.params.store[kOUT].value, 0);
     for (int i = 0; i < kParamCount; ++i)
-        if (GmParamTable[i].RequiredOptions() != 0)
+        if (GmParamTable[i].RequiredOptions() != 0) {
             EXPECT_EQ(state.params.store[i].present, 0) << GmParamTable[i].Mnemonic();
+        }
 }
 
 // OK on an unchanged fit neither asks nor rebuilds; the GM dialog must find its combo row

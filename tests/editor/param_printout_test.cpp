@@ -358,8 +358,9 @@ TEST_F(PrintoutTest, PrintParameterButtonReportsAFailedPrint) {
         wizard.Run(kStepSelectFunction);
         EXPECT_TRUE(script.Finished());
         EXPECT_EQ(recorder.Summary(), c.boxes);
-        if (recorder.Boxes().size() == 1)
+        if (recorder.Boxes().size() == 1) {
             EXPECT_EQ(recorder.Boxes()[0].icon, MsgIcon::Error);
+        }
     }
     EXPECT_TRUE(QFile::exists(Pdf("set.pdf")));
 }

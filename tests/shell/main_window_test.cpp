@@ -93,9 +93,9 @@ TEST_F(MainWindowTest, IdleMenuGraysWhatThisBuildCannotStartYet) {
     EXPECT_TRUE(Enabled(*window, MenuItem::UpLoad));
     EXPECT_TRUE(Enabled(*window, MenuItem::Configuration));
     EXPECT_TRUE(Enabled(*window, MenuItem::About));
-    // The multidrop and trend setup dialogs come later: their Run items stay gray.
+    // The trend setup dialog comes later: its Run item stays gray.
     EXPECT_TRUE(Enabled(*window, MenuItem::RunSingle));
-    EXPECT_FALSE(Enabled(*window, MenuItem::RunMultidrop));
+    EXPECT_TRUE(Enabled(*window, MenuItem::RunMultidrop));
     EXPECT_FALSE(Enabled(*window, MenuItem::RunTrend));
     EXPECT_FALSE(Enabled(*window, MenuItem::StopSingle));
     EXPECT_FALSE(Enabled(*window, MenuItem::StopMultidrop));
