@@ -68,7 +68,6 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     // this build does not have yet, so they stay grayed whatever the state table says.
     BuildMenu();
     available_.fill(true);
-    available_[static_cast<std::size_t>(MenuItem::RunSingle)] = false;
     available_[static_cast<std::size_t>(MenuItem::RunTrend)] = false;
     SetMenuState(MenuState::Idle);
     SetConfigurationCommand(RunComConfigDlg);
@@ -107,9 +106,15 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     paintFont_ = QFont("FixedSys");
     paintFont_.setPixelSize(12);
     paintFont_.setWeight(QFont::Medium);
+
+    single_ =
+        std::make_unique<SingleMonitor>(*state_, this, centralWidget(), displayFont_, paintFont_,
+                                        [this] { PostThreadMessage(this, UM_SINGLE_ENDED); });
+    connect(Action(MenuItem::RunSingle), &QAction::triggered, this, &MainWindow::OnRunSingle);
 }
 
 MainWindow::~MainWindow() {
+    single_.reset();  // a run still going on closes its recording and ends first
     // A multidrop run still polling ends before the port closes.
     multidrop_.reset();
     DestroyWaitDialog();
@@ -309,9 +314,21 @@ void MainWindow::OnStopSingle() {
         return;
     }
     state_->flags.SingleRun = 0;
+    single_->RequestStop();
     stateEnabled_[static_cast<std::size_t>(MenuItem::StopSingle)] = false;
     RefreshActions();
     ShowWaitDialog("Single Monitoring will be Stopped !");
+}
+
+void MainWindow::OnRunSingle() {
+    RemoveSingleDisplay();
+    if (single_->RunSetupDialog())
+        PostThreadMessage(this, UM_RUN_SINGLE);
+}
+
+void MainWindow::RemoveSingleDisplay() {
+    if (state_->flags.SingleShown)
+        single_->RemoveDisplay();
 }
 
 void MainWindow::OnAbout() {
@@ -320,6 +337,7 @@ void MainWindow::OnAbout() {
 }
 
 void MainWindow::OnRunMultidrop() {
+    RemoveSingleDisplay();
     MonitoringDlg dialog(
         multidrop_->Table(), state_->folders.monitor,
         [this] { PostThreadMessage(this, UM_RUN_MULTIDROP); }, this);
@@ -348,6 +366,7 @@ void MainWindow::StartMultidrop() {
         return;
     }
     ShowWaitDialog(QString::fromUtf8("모니터링을 준비하고 있습니다 !"));
+    RemoveSingleDisplay();
     multidrop_->Start(centralWidget());
 }
 
@@ -380,6 +399,12 @@ bool MainWindow::event(QEvent* event) {
         case UM_SINGLE_ENDED:
             DestroyWaitDialog();
             SetMenuState(MenuState::Idle);
+            single_->Ended();
+            return true;
+        case UM_RUN_SINGLE:
+            SetMenuState(MenuState::SingleRunning);
+            if (!single_->Start())
+                SetMenuState(MenuState::Idle);
             return true;
         default:
             return QMainWindow::event(event);

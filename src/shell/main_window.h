@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app/app_state.h"
+#include "monitor/single_display.h"
 #include "shell/menu_state.h"
 #include "shell/small_dialogs.h"
 #include "shell/thread_messages.h"
@@ -78,6 +79,12 @@ class MainWindow : public QMainWindow {
     void OnScanLine();
     QAction* CompareAction() const { return compareAction_; }
     QAction* ScanLineAction() const { return scanLineAction_; }
+    // Run Single Monitoring: removes a single display still shown, then runs the setup dialog,
+    // which asks for UM_RUN_SINGLE.
+    void OnRunSingle();
+    // Removes the single monitoring display (before another activity takes the client area).
+    void RemoveSingleDisplay();
+    SingleMonitor* Single() const { return single_.get(); }
 
     // Multidrop monitoring: Run Multidrop Monitoring opens the setup dialog, whose OK posts
     // UM_RUN_MULTIDROP; StartMultidrop answers it with the panels and the polling thread.
@@ -110,5 +117,6 @@ class MainWindow : public QMainWindow {
     QFont paintFont_;
     Brushes brushes_;
     bool wizardRunning_ = false;
+    std::unique_ptr<SingleMonitor> single_;
     std::unique_ptr<MultidropScreen> multidrop_;
 };

@@ -93,8 +93,8 @@ TEST_F(MainWindowTest, IdleMenuGraysWhatThisBuildCannotStartYet) {
     EXPECT_TRUE(Enabled(*window, MenuItem::UpLoad));
     EXPECT_TRUE(Enabled(*window, MenuItem::Configuration));
     EXPECT_TRUE(Enabled(*window, MenuItem::About));
-    // The monitoring and trend setup dialogs come later: their Run items stay gray.
-    EXPECT_FALSE(Enabled(*window, MenuItem::RunSingle));
+    // The trend setup dialog comes later: its Run item stays gray.
+    EXPECT_TRUE(Enabled(*window, MenuItem::RunSingle));
     EXPECT_TRUE(Enabled(*window, MenuItem::RunMultidrop));
     EXPECT_FALSE(Enabled(*window, MenuItem::RunTrend));
     EXPECT_FALSE(Enabled(*window, MenuItem::StopSingle));
