@@ -43,8 +43,6 @@ bool RecordingOnDisk(const std::string& registerPath) {
 // How long a wait may last before the run flag is looked at again, for a stop that clears
 // the flag without waking the thread.
 constexpr std::chrono::milliseconds kFlagPoll{200};
-// Pause between cycles while multidrop polling runs, so the other thread gets the line.
-constexpr std::chrono::milliseconds kMultidropPause{3};
 
 }  // namespace
 
@@ -196,8 +194,9 @@ void TrendSession::Run() {
             break;  // the point list could not grow
 
         if (flags_.multidropActive) {
-            if (WaitUntil(Clock::now() + kMultidropPause))
-                break;
+            // The next cycle asks for the port at once. The port lock hands the line over in
+            // the order it was asked for, so a multidrop cycle that waits goes first.
+            continue;
         } else if (ok) {
             if (WaitUntil(nextTick))
                 break;
