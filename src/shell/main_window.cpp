@@ -36,13 +36,12 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     state_ = std::make_unique<AppState>(std::move(serial));
     state_->sink.SetParent(this);
 
-    // The menu starts idle. Run Single/Multidrop Monitoring and Run Trend open dialogs that
-    // this build does not have yet, so they stay grayed whatever the state table says.
+    // The menu starts idle. Run Single/Multidrop Monitoring open dialogs that this build does
+    // not have yet, so they stay grayed whatever the state table says.
     BuildMenu();
     available_.fill(true);
     available_[static_cast<std::size_t>(MenuItem::RunSingle)] = false;
     available_[static_cast<std::size_t>(MenuItem::RunMultidrop)] = false;
-    available_[static_cast<std::size_t>(MenuItem::RunTrend)] = false;
     SetMenuState(MenuState::Idle);
     SetConfigurationCommand(RunComConfigDlg);
 
@@ -73,6 +72,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
 }
 
 MainWindow::~MainWindow() {
+    ShutDownTrend();
     DestroyWaitDialog();
     if (state_->link.PortOpen())
         state_->link.CloseCommPort();
@@ -114,7 +114,8 @@ void MainWindow::BuildMenu() {
             &QAction::triggered, this, &MainWindow::OnStopMultidrop);
 
     QMenu* trend = bar->addMenu("&Trend");
-    AddItem(trend, MenuItem::RunTrend, "Run Trend", 40013);
+    connect(AddItem(trend, MenuItem::RunTrend, "Run Trend", 40013), &QAction::triggered, this,
+            &MainWindow::OnRunTrend);
     connect(AddItem(trend, MenuItem::StopTrend, "Stop Trend", 40014), &QAction::triggered, this,
             &MainWindow::OnStopTrend);
 
@@ -208,6 +209,8 @@ void MainWindow::OnStopTrend() {
     if (!ui::AskYesNo(this, "Stop Trending ?", "Are You Sure to Stop Trending ?"))
         return;
     state_->flags.TrendRun = 0;
+    if (trend_)
+        trend_->RequestStop();
     stateEnabled_[static_cast<std::size_t>(MenuItem::StopTrend)] = false;
     RefreshActions();
     ShowWaitDialog("Trending will be Stopped !");
@@ -259,7 +262,14 @@ bool MainWindow::event(QEvent* event) {
             DestroyWaitDialog();
             SetMenuState(MenuState::MultidropEnded);
             return true;
+        case UM_RUN_TREND:
+            RunTrendMessage();
+            return true;
+        case UM_OPEN_TREND_WINDOW:
+            OpenTrendWindow();
+            return true;
         case UM_TREND_ENDED:
+            TrendEndedMessage();
             DestroyWaitDialog();
             SetMenuState(MenuState::TrendEnded);
             return true;

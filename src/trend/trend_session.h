@@ -81,6 +81,8 @@ class TrendSession {
     void CloseRecording();
 
     bool Recording() const { return recorder_.IsOpen(); }
+    // True until a stop was asked for or the thread ended by itself.
+    bool Running() const { return flags_.trendRun != 0; }
     const TrendSettings& Settings() const { return settings_; }
     const std::vector<TrendChannel>& Channels() const { return channels_; }
     const std::vector<std::string>& Frames() const { return frames_; }
