@@ -98,7 +98,9 @@ void MainWindow::OpenTrendWindow() {
 }
 
 void MainWindow::TrendEndedMessage() {
-    if (!trend_)
+    // The thread reports as its last act, so it is about to finish; a session that still
+    // samples is not the one that reported.
+    if (!trend_ || state_->flags.TrendActive)
         return;
     trend_->Join();
     trend_->CloseRecording();

@@ -152,6 +152,9 @@ void TrendSession::Join() {
 }
 
 void TrendSession::CloseRecording() {
+    // The flag is shared with single monitoring: only a recording of this session clears it.
+    if (!recorder_.IsOpen())
+        return;
     recorder_.Close();
     flags_.graphFileOpen = 0;
 }
