@@ -10,7 +10,7 @@
 
 const char* const kTrendRecordFailTitle = "Graph Data File Error !";
 const char* const kTrendRecordFailText =
-    "Could Not Write On Graph Data File !\nTrending Goes On Without Recording .";
+    "Could Not Write On Graph Data File !\nSamples May Be Missing From The File .";
 
 namespace {
 

@@ -91,6 +91,7 @@ TrendPlot::TrendPlot(const TrendSession& session, const TrendGeometry& geometry,
     setObjectName("trendPlot");
     setAccessibleName("Trend graph");
     setAutoFillBackground(true);
+    setCursor(Qt::IBeamCursor);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
