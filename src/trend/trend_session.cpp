@@ -30,8 +30,8 @@ void LocalDateTime(std::string& date, std::string& time) {
 // True when the header of a just started recording is on disk, in use, and the register
 // file exists, empty.
 bool RecordingOnDisk(const std::string& registerPath) {
-    const auto header = ReadFileBytes(GraphHeaderPath(registerPath, GraphKind::Trend),
-                                      kTrendGraphHeaderSize);
+    const auto header =
+        ReadFileBytes(GraphHeaderPath(registerPath, GraphKind::Trend), kTrendGraphHeaderSize);
     if (!header || header->size() != kTrendGraphHeaderSize)
         return false;
     if (DecodeTrendGraphHeader(header->data(), header->size()).inUse != 1)
@@ -247,8 +247,8 @@ bool TrendSession::Cycle() {
             const std::string reply = link_.Reply();
             // A value that is not four hexadecimal digits is no reading: the cycle fails
             // rather than storing a made-up number.
-            answered = reply.find("OK") != std::string::npos &&
-                       HexToSigned(ReplyField(reply, 0), value);
+            answered =
+                reply.find("OK") != std::string::npos && HexToSigned(ReplyField(reply, 0), value);
         }
         if (!answered) {
             ok = false;
@@ -273,11 +273,11 @@ bool TrendSession::Cycle() {
     if (added == AddPointResult::NoMemory) {
         flags_.trendRun = 0;
         flags_.trendActive = 0;
-        sink_.Message(MsgIcon::Error, "Memory Allocation Error", "Memory Fault !\nNo More Progress");
+        sink_.Message(MsgIcon::Error, "Memory Allocation Error",
+                      "Memory Fault !\nNo More Progress");
         return false;
     }
-    if (recorder_.IsOpen() && !recorder_.Append(sample) && recorder_.IsOpen() &&
-        !recordFailTold_) {
+    if (recorder_.IsOpen() && !recorder_.Append(sample) && recorder_.IsOpen() && !recordFailTold_) {
         recordFailTold_ = true;
         sink_.Message(MsgIcon::Exclamation, kTrendRecordFailTitle, kTrendRecordFailText);
     }

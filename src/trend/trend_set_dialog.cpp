@@ -35,8 +35,8 @@ std::string S(const QString& s) {
     return s.toUtf8().toStdString();
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QString& accessible,
-                    int maxLength, int width) {
+QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QString& accessible, int maxLength,
+                    int width) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setAccessibleName(accessible);
@@ -94,8 +94,8 @@ TrendSetDlg::TrendSetDlg(TrendSettings& settings, std::string trendFolder, std::
 
     auto* group = new QGroupBox("Trend Data", this);
     auto* grid = new QGridLayout(group);
-    const QStringList heads = {"No.",   "On/Off", "Addr", "Contents",  "Register No.",
-                               "FR-L",  "FR-H",   "Dot",  "Line Color"};
+    const QStringList heads = {"No.",  "On/Off", "Addr", "Contents",  "Register No.",
+                               "FR-L", "FR-H",   "Dot",  "Line Color"};
     for (int c = 0; c < heads.size(); ++c)
         grid->addWidget(new QLabel(heads[c], group), 0, c, Qt::AlignHCenter);
     for (int i = 0; i < kTrendRows; ++i) {
@@ -103,8 +103,7 @@ TrendSetDlg::TrendSetDlg(TrendSettings& settings, std::string trendFolder, std::
         const QString n = QString::number(i);
         const QString no = QString::number(i + 1);
         int c = 0;
-        grid->addWidget(new QLabel(QString("%1").arg(i + 1, 2, 10, QChar('0')), group), i + 1,
-                        c++);
+        grid->addWidget(new QLabel(QString("%1").arg(i + 1, 2, 10, QChar('0')), group), i + 1, c++);
         r.onOff = new QCheckBox(group);
         r.onOff->setObjectName("onOff" + n);
         r.onOff->setAccessibleName("On/Off " + no);

@@ -108,8 +108,8 @@ std::optional<TrendSettings> DecodeTrendSettings(const Bytes& image) {
     GetArray(p + kOffEnabled, s.enabled);
     GetArray(p + kOffAddresses, s.addresses);
     for (int i = 0; i < kTrendRows; ++i)
-        s.tags[static_cast<std::size_t>(i)] =
-            GetCp949Field(p + kOffTags + kTrendTagField * static_cast<std::size_t>(i), kTrendTagField);
+        s.tags[static_cast<std::size_t>(i)] = GetCp949Field(
+            p + kOffTags + kTrendTagField * static_cast<std::size_t>(i), kTrendTagField);
     GetArray(p + kOffRegisters, s.registers);
     GetArray(p + kOffFrLow, s.frLow);
     GetArray(p + kOffFrHigh, s.frHigh);

@@ -243,7 +243,8 @@ TrendWindow::TrendWindow(TrendSession& session, const LayoutValues& layout,
     const int barHeight = bar_->sizeHint().height();
     int height = plot_->sizeHint().height() + menuHeight + barHeight;
     int y = 200;
-    if (const QScreen* screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen()) {
+    if (const QScreen* screen =
+            mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
         const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
         height = std::min(height, avail.height() - frame);
@@ -316,8 +317,8 @@ TrendInfoDlg::TrendInfoDlg(const TrendSession& session, bool multidropActive, QW
     top->addLayout(head);
 
     auto* grid = new QGridLayout;
-    const QStringList heads = {"No.", "Addr", "Contents", "Register No.", "FR-L", "FR-H",
-                               "Line Color"};
+    const QStringList heads = {"No.",  "Addr", "Contents",  "Register No.",
+                               "FR-L", "FR-H", "Line Color"};
     for (int c = 0; c < heads.size(); ++c)
         grid->addWidget(new QLabel(heads[c], this), 0, c, Qt::AlignHCenter);
     const auto& channels = session.Channels();
@@ -335,15 +336,14 @@ TrendInfoDlg::TrendInfoDlg(const TrendSession& session, bool multidropActive, QW
         grid->addWidget(readOnly("addr" + n, "Addr " + no,
                                  used ? QString::asprintf("%02d", c.address) : QString(), 40),
                         i + 1, col++);
-        grid->addWidget(readOnly("contents" + n, "Contents " + no, used ? Q(c.tag) : QString(),
-                                 110),
-                        i + 1, col++);
+        grid->addWidget(
+            readOnly("contents" + n, "Contents " + no, used ? Q(c.tag) : QString(), 110), i + 1,
+            col++);
         grid->addWidget(readOnly("register" + n, "Register No. " + no,
                                  used ? QString::asprintf("%04d", c.reg) : QString(), 60),
                         i + 1, col++);
         grid->addWidget(readOnly("frLow" + n, "FR-L " + no, scaled(c.frLow), 80), i + 1, col++);
-        grid->addWidget(readOnly("frHigh" + n, "FR-H " + no, scaled(c.frHigh), 80), i + 1,
-                        col++);
+        grid->addWidget(readOnly("frHigh" + n, "FR-H " + no, scaled(c.frHigh), 80), i + 1, col++);
         auto* colour = new QLabel(no, this);
         colour->setObjectName("colour" + n);
         colour->setAccessibleName("Line Color " + no);

@@ -19,16 +19,24 @@ class QScrollBar;
 
 // Screen geometry of the trend window, chosen once from the screen width.
 struct TrendGeometry {
-    int right;       // R: plot right edge x
-    int bottom;      // B: the 0 % line
-    int step;        // grid step (plot height / 10)
-    int clientWidth; // W: scroll range
+    int right;        // R: plot right edge x
+    int bottom;       // B: the 0 % line
+    int step;         // grid step (plot height / 10)
+    int clientWidth;  // W: scroll range
     static TrendGeometry FromLayout(const LayoutValues& layout);
 };
 
 // The scroll requests of the horizontal bar.
-enum class TrendScroll { LineLeft, LineRight, PageLeft, PageRight, ThumbTrack, ThumbPosition,
-                         LeftEdge, RightEdge };
+enum class TrendScroll {
+    LineLeft,
+    LineRight,
+    PageLeft,
+    PageRight,
+    ThumbTrack,
+    ThumbPosition,
+    LeftEdge,
+    RightEdge
+};
 // The scroll position after a request, clamped to 0 .. W - 1 (`thumb` for the thumb requests).
 int TrendScrollPosition(TrendScroll request, int pos, int thumb, int clientWidth);
 

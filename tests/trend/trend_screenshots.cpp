@@ -34,7 +34,8 @@ class ProcessLine {
         const int reg = std::stoi(request.substr(10, 4));
         const int t = reads_[reg]++;
         const double base = 150.0 + 70.0 * (reg - 1);
-        const double v = base + 60.0 * (1.0 - std::exp(-t / 80.0)) + 25.0 * std::sin(t / 17.0 + reg);
+        const double v =
+            base + 60.0 * (1.0 - std::exp(-t / 80.0)) + 25.0 * std::sin(t / 17.0 + reg);
         char word[8];
         std::snprintf(word, sizeof word, "%04X", static_cast<int>(v) & 0xFFFF);
         return {{0ms, "\x02" + request.substr(1, 2) + "DRR,OK," + word + "\r\n"}};
@@ -53,8 +54,8 @@ class NullSink : public TrendSink {
     void Ended() override {}
 };
 
-const char* kTags[] = {"PV Zone1", "PV Zone2", "PV Zone3", "SV", "MV %", "Oil In",
-                       "Oil Out", "Water", "Ambient", "\xEC\x98\xA8\xEB\x8F\x84"};
+const char* kTags[] = {"PV Zone1", "PV Zone2", "PV Zone3", "SV",      "MV %",
+                       "Oil In",   "Oil Out",  "Water",    "Ambient", "\xEC\x98\xA8\xEB\x8F\x84"};
 const std::uint32_t kColours[] = {0x0000FF, 0xFF0000, 0x008000, 0x800080, 0x008080,
                                   0x0080FF, 0x808000, 0xFF00FF, 0x404040, 0x00A0A0};
 

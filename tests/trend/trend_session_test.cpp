@@ -100,8 +100,8 @@ class TrendSessionTest : public testing::Test {
 };
 
 TEST_F(TrendSessionTest, ChannelsOfTwoControllersGiveValuesPointsAndARecordingTheViewerReads) {
-    line.SetWord(1, 1, "01F4");   // 500 -> 50.0 of 0.0..100.0: half way
-    line.SetWord(2, 5, "FFFF");   // -1: below the range
+    line.SetWord(1, 1, "01F4");    // 500 -> 50.0 of 0.0..100.0: half way
+    line.SetWord(2, 5, "FFFF");    // -1: below the range
     line.SetWord(1, 300, "7FFF");  // 32767: above the range
     TrendSettings setup = SetupOf({{1, 1}, {2, 5}, {1, 300}});
     setup.enabled[3] = 0;  // a row left off between is not a channel
@@ -111,8 +111,12 @@ TEST_F(TrendSessionTest, ChannelsOfTwoControllersGiveValuesPointsAndARecordingTh
     ASSERT_TRUE(session->Prepare(setup, path));
     EXPECT_EQ(flags.graphFileOpen, 1);
     ASSERT_EQ(session->Frames().size(), 3u);
-    EXPECT_EQ(session->Frames()[0], "\x02" "01DRR,01,0001\r\n");
-    EXPECT_EQ(session->Frames()[2], "\x02" "01DRR,01,0300\r\n");
+    EXPECT_EQ(session->Frames()[0],
+              "\x02"
+              "01DRR,01,0001\r\n");
+    EXPECT_EQ(session->Frames()[2],
+              "\x02"
+              "01DRR,01,0300\r\n");
 
     ASSERT_TRUE(session->Start(640));
     EXPECT_EQ(flags.trendActive, 1);

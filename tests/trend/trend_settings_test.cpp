@@ -234,7 +234,7 @@ TEST(TrendValidation, AcceptedFormTakesEveryRowAndReadsDecimalsByTheRowsDot) {
     form.title = std::string(90, 'T');
     form.sampling = "12ab";
     form.rows[0] = GoodRow();
-    form.rows[0].frLow = "0.15";  // dot 1: 1
+    form.rows[0].frLow = "0.15";    // dot 1: 1
     form.rows[0].frHigh = "-1.25";  // dot 1: -12
     form.rows[0].colour = 0x0000FF;
     form.rows[4] = GoodRow();

@@ -175,8 +175,7 @@ TEST_F(TrendSimTest, TenChannelsOverThreeControllersAndASilentControllerInTheMid
     const auto bytes = ReadFileBytes(path);
     ASSERT_TRUE(bytes.has_value());
     const GraphSample first = DecodeGraphSample(bytes->data(), 60);
-    const std::array<std::int32_t, 10> expected = {101, 201, 301, 102, 202,
-                                                   302, 103, 203, 303, -5};
+    const std::array<std::int32_t, 10> expected = {101, 201, 301, 102, 202, 302, 103, 203, 303, -5};
     for (std::size_t i = 0; i < 10; ++i)
         EXPECT_EQ(first.values[i], expected[i]) << "channel " << i + 1;
 }
@@ -230,7 +229,8 @@ TEST_F(TrendSimTest, BesideMultidropPollingCyclesAreWholeAndTakeTurns) {
         }
         for (std::size_t i = 0; i < frames.size(); ++i) {
             char expected[32];
-            std::snprintf(expected, sizeof expected, "%02dDRR,01,0001", static_cast<int>(i % 3) + 1);
+            std::snprintf(expected, sizeof expected, "%02dDRR,01,0001",
+                          static_cast<int>(i % 3) + 1);
             EXPECT_EQ(frames[i], expected);
         }
     }

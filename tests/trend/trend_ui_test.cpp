@@ -344,13 +344,20 @@ TEST(TrendScroll, RequestsMoveTheScrollPositionWithinTheClientWidth) {
         int pos, thumb, expected;
     };
     const Case cases[] = {
-        {TrendScroll::LineLeft, 0, 0, 0},       {TrendScroll::LineLeft, 1, 0, 0},
-        {TrendScroll::LineLeft, 7, 0, 5},       {TrendScroll::LineRight, 0, 0, 2},
-        {TrendScroll::LineRight, W - 2, 0, W - 1}, {TrendScroll::LineRight, W - 1, 0, W - 1},
-        {TrendScroll::PageLeft, 9, 0, 9},       {TrendScroll::PageLeft, 10, 0, 0},
-        {TrendScroll::PageRight, W - 10, 0, W - 10}, {TrendScroll::PageRight, 5, 0, 15},
-        {TrendScroll::ThumbTrack, 5, 300, 300}, {TrendScroll::ThumbPosition, 5, 999, W - 1},
-        {TrendScroll::LeftEdge, 40, 0, 0},      {TrendScroll::RightEdge, 40, 0, W - 1},
+        {TrendScroll::LineLeft, 0, 0, 0},
+        {TrendScroll::LineLeft, 1, 0, 0},
+        {TrendScroll::LineLeft, 7, 0, 5},
+        {TrendScroll::LineRight, 0, 0, 2},
+        {TrendScroll::LineRight, W - 2, 0, W - 1},
+        {TrendScroll::LineRight, W - 1, 0, W - 1},
+        {TrendScroll::PageLeft, 9, 0, 9},
+        {TrendScroll::PageLeft, 10, 0, 0},
+        {TrendScroll::PageRight, W - 10, 0, W - 10},
+        {TrendScroll::PageRight, 5, 0, 15},
+        {TrendScroll::ThumbTrack, 5, 300, 300},
+        {TrendScroll::ThumbPosition, 5, 999, W - 1},
+        {TrendScroll::LeftEdge, 40, 0, 0},
+        {TrendScroll::RightEdge, 40, 0, W - 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TrendScrollPosition(c.request, c.pos, c.thumb, W), c.expected)
@@ -423,7 +430,8 @@ TEST_F(TrendWindowTest, ClosingAsksAndStopsARunningTrend) {
     ASSERT_TRUE(session->Start(640));
     ASSERT_TRUE(sink.WaitFor([&] { return sink.repaints >= 1; }));
     QWidget owner;
-    auto* window = new TrendWindow(*session, LayoutForScreenWidth(640), flags.multidropActive, &owner);
+    auto* window =
+        new TrendWindow(*session, LayoutForScreenWidth(640), flags.multidropActive, &owner);
     int stops = 0;
     QObject::connect(window, &TrendWindow::StopRequested, [&] { ++stops; });
     QPointer<TrendWindow> alive(window);
@@ -540,8 +548,9 @@ TEST_F(TrendMainWindowTest, BesideMultidropTheStartAsksFirstAndNoEndsIt) {
     QCoreApplication::processEvents();
     const auto summary = recorder.Summary();
     ASSERT_EQ(summary.size(), 2u);
-    EXPECT_EQ(summary[1], "Detect Run Monitoring !|Assigned Sampling Time will be Ignored !\n\n"
-                          "Are You Sure to Run Trending ?");
+    EXPECT_EQ(summary[1],
+              "Detect Run Monitoring !|Assigned Sampling Time will be Ignored !\n\n"
+              "Are You Sure to Run Trending ?");
     EXPECT_EQ(window->TrendWin(), nullptr);
     EXPECT_EQ(window->State().flags.TrendStarting, 0);
     EXPECT_FALSE(FileSize(recordPath).has_value());
