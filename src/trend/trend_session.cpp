@@ -275,6 +275,7 @@ bool TrendSession::Cycle() {
         flags_.trendActive = 0;
         sink_.Message(MsgIcon::Error, "Memory Allocation Error",
                       "Memory Fault !\nNo More Progress");
+        sink_.Repaint(true);  // the emptied list leaves the window empty
         return false;
     }
     if (recorder_.IsOpen() && !recorder_.Append(sample) && recorder_.IsOpen() && !recordFailTold_) {
