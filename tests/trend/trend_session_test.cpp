@@ -267,7 +267,10 @@ TEST_F(TrendSessionTest, BesideMultidropEachCycleHoldsThePortLockAndTheTwoTakeTu
     });
     ASSERT_TRUE(session->Start(640));
     // A sampling time of 9999 s is ignored: cycles come back to back.
-    ASSERT_TRUE(sink.WaitFor([&] { return multidropCycles >= 20 && sink.repaints >= 30; }));
+    // Both sides go on: forty trend cycles and forty polls after the trend began.
+    const int pollsBefore = multidropCycles;
+    ASSERT_TRUE(sink.WaitFor(
+        [&] { return multidropCycles >= pollsBefore + 40 && sink.repaints >= 40; }));
     session->RequestStop();
     ASSERT_TRUE(sink.WaitFor([&] { return sink.ended == 1; }));
     session->Join();

@@ -13,6 +13,7 @@
 #include "link/frames.h"
 #include "support/scratch_dir.h"
 #include "trend/trend_fixture.h"
+#include "viewer/viewer_document.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -180,6 +181,58 @@ TEST_F(TrendSimTest, TenChannelsOverThreeControllersAndASilentControllerInTheMid
         EXPECT_EQ(first.values[i], expected[i]) << "channel " << i + 1;
 }
 
+TEST_F(TrendSimTest, TheRecordingOpensInTheViewerWithTheSameChannelsAndValues) {
+    TrendSettings setup = SetupOf(kTenChannels, 2);
+    setup.title = "Line \xEC\x98\xA8\xEB\x8F\x84";  // Korean characters travel too
+    for (std::size_t i = 0; i < 10; ++i) {
+        setup.tags[i] = "Zone " + std::to_string(i + 1);
+        setup.frLow[i] = -100 * static_cast<int>(i);
+        setup.frHigh[i] = 400 + 10 * static_cast<int>(i);
+        setup.dotPosition[i] = static_cast<int>(i % 4);
+    }
+    setup.enabled[5] = 0;  // nine channels, packed
+    MakeSession();
+    session->periodOverride = 50ms;
+    const std::string path = dir.File("viewer.GRT");
+    ASSERT_TRUE(session->Prepare(setup, path));
+    ASSERT_TRUE(session->Start(1024));
+    ASSERT_TRUE(sink.WaitFor([&] { return sink.repaints >= 3; }));
+    StopAndWait();
+    session->CloseRecording();
+
+    RecordingMessageSink messages;
+    ViewerDocument doc(ChooseViewerScreen(1024));
+    ASSERT_TRUE(doc.Open(path, GraphKind::Trend, messages));
+    doc.PrepareFirstView(messages);
+    EXPECT_TRUE(messages.records.empty());
+    EXPECT_EQ(doc.Title(), setup.title);
+    EXPECT_EQ(doc.SamplingSeconds(), 2);
+    ASSERT_EQ(doc.ChannelCount(), 9);
+    EXPECT_EQ(doc.Total(), static_cast<std::int64_t>(session->Points().Count()));
+    const auto channels = TrendChannels(setup);
+    for (std::size_t n = 0; n < 9; ++n) {
+        SCOPED_TRACE(n);
+        const ViewerChannel& v = doc.Channels()[n];
+        EXPECT_EQ(v.tag, channels[n].tag);
+        EXPECT_EQ(v.address, channels[n].address);
+        EXPECT_EQ(v.registerNo, channels[n].reg);
+        EXPECT_EQ(v.frLow, channels[n].frLow);
+        EXPECT_EQ(v.frHigh, channels[n].frHigh);
+        EXPECT_EQ(v.dotPosition, channels[n].dotPosition);
+        EXPECT_EQ(v.colour, channels[n].colour);
+    }
+    // The first point the viewer draws is the first sample, mapped with the viewer's scale.
+    const auto points = doc.Points().Snapshot();
+    ASSERT_FALSE(points.empty());
+    const PixelMapping m = doc.Screen().Mapping();
+    for (std::size_t n = 0; n < 9; ++n) {
+        const int value = simulator->Register(channels[n].address, channels[n].reg);
+        EXPECT_EQ(points[0].y[n], ValueToPixelY(value, channels[n].frLow, channels[n].frHigh, m))
+            << "channel " << n + 1;
+    }
+    EXPECT_EQ(points[0].time, session->Points().Snapshot()[0].time);
+}
+
 TEST_F(TrendSimTest, BesideMultidropPollingCyclesAreWholeAndTakeTurns) {
     flags.multidropActive = 1;
     MakeSession();
@@ -199,10 +252,12 @@ TEST_F(TrendSimTest, BesideMultidropPollingCyclesAreWholeAndTakeTurns) {
         }
     });
     ASSERT_TRUE(session->Start(640));
-    // With a sampling time of 30 s, fifteen trend points within seconds came back to back.
+    // With a sampling time of 30 s, forty trend points within seconds came back to back.
     const auto started = Clock::now();
-    ASSERT_TRUE(sink.WaitFor([&] { return sink.repaints >= 15; }, 30s));
-    EXPECT_LT(Clock::now() - started, 25s);
+    const int pollsBefore = multidropCycles;
+    ASSERT_TRUE(sink.WaitFor(
+        [&] { return multidropCycles >= pollsBefore + 40 && sink.repaints >= 40; }, 60s));
+    EXPECT_LT(Clock::now() - started, 50s);
     StopAndWait();
     polling = false;
     multidrop.join();
