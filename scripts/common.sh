@@ -60,3 +60,33 @@ build_fuzz() {
   fi
   cmake --build "$FUZZ_BUILD" -j "$(nproc)"
 }
+
+# The sanitizer builds of the test suite: the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan), and the tests that run threads under
+# ThreadSanitizer (build-tsan, target tk_thread_tests). Lightly optimised and with minimal
+# debug information (line tables), so that they build and run in a few minutes on two cores.
+SUPP="$ROOT/tests/sanitizers"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0"
+export LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="suppressions=$SUPP/tsan.supp:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
+
+build_sanitized() {  # build_sanitized <folder> <flags> <target>
+  local dir="$1" flags="$2" target="$3"
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DTK_BUILD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS="-O1 -g1 $flags -fno-omit-frame-pointer" \
+      -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+  fi
+  cmake --build "$dir" -j "$(nproc)" --target "$target"
+}
+
+BUILD_ASAN="$ROOT/build-asan"
+build_asan() {
+  build_sanitized "$BUILD_ASAN" "-fsanitize=address,undefined -fno-sanitize-recover=undefined" all
+}
+
+BUILD_TSAN="$ROOT/build-tsan"
+build_tsan() {
+  build_sanitized "$BUILD_TSAN" "-fsanitize=thread" tk_thread_tests
+}

@@ -111,3 +111,7 @@ std::string CurrentDir() {
     const auto p = fs::current_path(ec);
     return ec ? std::string(".") : p.string();
 }
+
+bool FlushFileToDisk(std::FILE* f) {
+    return FlushToDisk(f);
+}

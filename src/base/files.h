@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -30,3 +31,6 @@ bool MakeFolder(const std::string& path);
 const std::string& StartupDir();
 void SetStartupDir(const std::string& dir);
 std::string CurrentDir();
+
+// Flushes a file written with stdio to the disk (fflush, then fsync or _commit).
+bool FlushFileToDisk(std::FILE* f);

@@ -2,7 +2,8 @@
 //
 // Store rules read the range as H, L, D, S (= H - L) of ActiveRange and the values of other
 // entries from the store; edit rules read PendingRange and the edit buffer. "Inactive" clears
-// only `active` and leaves the other fields as they were, except where a rule says otherwise.
+// only `active` and leaves the other fields as they were, except where a rule says otherwise;
+// range-dependent entries keep the figures of the range in force also while inactive.
 #include "catalogue/rules.h"
 
 #include <cmath>
@@ -114,6 +115,15 @@ void SetTable(ParamEntry& e, const ParamDescriptor& d, std::int32_t decimals) {
 void Inactive(ParamEntry& e) {
     e.active = 0;
 }
+// Figures of the range in force with `active` from the entry's own condition. Range-dependent
+// entries always get the figures of the current range, also while their condition keeps them
+// inactive: a later change of ZONE, OUT or RET only sets `active` again, and must not bring
+// back figures of an earlier range.
+void SetRanged(ParamEntry& e, std::int32_t value, std::int32_t low, std::int32_t high,
+               std::int32_t decimals, bool active) {
+    Set(e, value, low, high, decimals);
+    e.active = active ? 1 : 0;
+}
 
 const ParamDescriptorTable& TableOf(const ParamSet& set) {
     const ParamDescriptorTable* t = DescriptorTableFor(set.ModelWord);
@@ -142,12 +152,12 @@ void OutputEntryRule(ParamStore& e, const ParamStore& presence, const ParamDescr
                 !(out == 0 || out == 1 || out == 2 || out == 3 || out == 7 || out == 8 || out == 9);
             break;
         case kHYS:
-            if (out == 0) {
-                Set(p, HalfPercentOf(span), 0, span, decimals);
-            } else if (out >= 4) {
+            if (out >= 4) {
                 Set(p, 5, 0, 100, 1);
             } else {
-                Inactive(p);
+                // A width of the range for on/off control; kept at the range's figures while
+                // inactive so that OUT 0 later never shows those of another range.
+                SetRanged(p, HalfPercentOf(span), 0, span, decimals, out == 0);
             }
             break;
         case kPO:
@@ -189,22 +199,17 @@ void AlarmRule(ParamStore& e, const ParamStore& presence, const InputRange& r, i
     const int band = 27 + n;
     const int alarm = 30 + n;
     const bool relayFree = n != 3 || out < 10;
-    if (presence[band].present) {
-        if (!relayFree || IsHeaterBreakAlarm(type)) {
-            Inactive(e[band]);
-        } else {
-            Set(e[band], HalfPercentOf(s.S), 0, s.S, s.D);
-        }
-    }
+    // While the relay cools, the dead band and value still take the figures of the range, so
+    // that the output follow-up can re-activate them by their flag alone.
+    if (presence[band].present)
+        SetRanged(e[band], HalfPercentOf(s.S), 0, s.S, s.D, relayFree && !IsHeaterBreakAlarm(type));
     if (presence[alarm].present) {
-        if (!relayFree) {
-            Inactive(e[alarm]);
-        } else if (IsPvHighAlarm(type)) {
-            Set(e[alarm], s.H, s.L - s.S, s.H, s.D);
+        if (IsPvHighAlarm(type)) {
+            SetRanged(e[alarm], s.H, s.L - s.S, s.H, s.D, relayFree);
         } else if (IsPvLowAlarm(type)) {
-            Set(e[alarm], s.L, s.L - s.S, s.H, s.D);
+            SetRanged(e[alarm], s.L, s.L - s.S, s.H, s.D, relayFree);
         } else if (IsDeviationAlarm(type)) {
-            Set(e[alarm], 0, -s.S, s.S, s.D);
+            SetRanged(e[alarm], 0, -s.S, s.S, s.D, relayFree);
         } else {
             Inactive(e[alarm]);
         }
@@ -215,13 +220,8 @@ void AlarmRule(ParamStore& e, const ParamStore& presence, const InputRange& r, i
 void RetransmissionRule(ParamStore& e, const ParamStore& presence, const InputRange& r, int ret,
                         std::int32_t dpp) {
     for (int i : {kRETH, kRETL}) {
-        if (!presence[i].present)
-            continue;
-        if (ret >= 2) {
-            Inactive(e[i]);
-        } else {
-            Set(e[i], i == kRETH ? r.high : r.low, r.low, r.high, dpp);
-        }
+        if (presence[i].present)
+            SetRanged(e[i], i == kRETH ? r.high : r.low, r.low, r.high, dpp, ret < 2);
     }
 }
 
@@ -331,11 +331,7 @@ void OwnRule(ParamSet& set, const ParamDescriptorTable& t, int i) {
         case kA3DB: {
             const int type = st[i - 3].value;
             const bool relayFree = i != kA3DB || out < 10;
-            if (relayFree && !IsHeaterBreakAlarm(type)) {
-                Set(e, HalfPercentOf(s.S), 0, s.S, s.D);
-            } else {
-                Inactive(e);
-            }
+            SetRanged(e, HalfPercentOf(s.S), 0, s.S, s.D, relayFree && !IsHeaterBreakAlarm(type));
             break;
         }
         case kAL1:
@@ -343,24 +339,22 @@ void OwnRule(ParamSet& set, const ParamDescriptorTable& t, int i) {
         case kAL3: {
             const int type = st[i - 6].value;
             const bool relayFree = i != kAL3 || out < 10;
-            if (relayFree && IsPvAlarm(type)) {
-                Set(e, i == kAL2 ? s.L : s.H, s.L - s.S, s.H, s.D);
-            } else if (relayFree && IsDeviationAlarm(type)) {
-                Set(e, i == kAL2 ? 0 : s.S, -s.S, s.S, s.D);
+            // A type without an alarm value keeps the absolute form of the range while inactive.
+            if (IsDeviationAlarm(type)) {
+                SetRanged(e, i == kAL2 ? 0 : s.S, -s.S, s.S, s.D, relayFree);
             } else {
-                Inactive(e);
+                SetRanged(e, i == kAL2 ? s.L : s.H, s.L - s.S, s.H, s.D,
+                          relayFree && IsPvAlarm(type));
             }
             break;
         }
         case kRETH:
         case kRETL:
-            if (st[kRET].value >= 2) {
-                Inactive(e);
-            } else if (linear) {
-                Set(e, i == kRETH ? st[kSLH].value : st[kSLL].value, st[kSLL].value, st[kSLH].value,
-                    dpp);
+            if (linear) {
+                SetRanged(e, i == kRETH ? st[kSLH].value : st[kSLL].value, st[kSLL].value,
+                          st[kSLH].value, dpp, st[kRET].value < 2);
             } else {
-                Set(e, i == kRETH ? s.H : s.L, s.L, s.H, s.D);
+                SetRanged(e, i == kRETH ? s.H : s.L, s.L, s.H, s.D, st[kRET].value < 2);
             }
             break;
         case kZONE:
@@ -430,11 +424,7 @@ void OwnRule(ParamSet& set, const ParamDescriptorTable& t, int i) {
             break;
         case k1RP:
         case k2RP:
-            if (out >= 1 && st[kZONE].value == 1) {
-                Set(e, s.H, s.L, s.H, s.D);
-            } else {
-                Inactive(e);
-            }
+            SetRanged(e, s.H, s.L, s.H, s.D, out >= 1 && st[kZONE].value == 1);
             break;
         case kWZ:
             Set(e, 0, 0, RoundHalfUp(s.S * 0.1), dpp);

@@ -38,7 +38,8 @@ std::int32_t RoundHalfUp(double x);
 // index order. Loads ActiveRange from the sensor row of InputType.
 void ApplyParamRules(ParamSet& set);
 // Re-runs the rule of every present range-dependent entry (flag 0x1000) from `start` (5, or 7
-// for linear inputs) to 103.
+// for linear inputs) to 103. Inactive entries get the figures of the range too (their `active`
+// still follows their condition), so that a later re-activation shows current figures.
 void RangeFollowUp(ParamSet& set, int start);
 // Decimals of every present entry whose decimals follow DP-P become the value of DP-P.
 void DecimalsFollowUp(ParamSet& set);

@@ -81,24 +81,30 @@ bool AppendGraphSample(const std::string& registerPath, const GraphSample& sampl
     return ok;
 }
 
-void GraphRecorder::Start(const std::string& registerPath, const SingleGraphHeader& header) {
+bool GraphRecorder::Start(const std::string& registerPath, const SingleGraphHeader& header) {
     std::lock_guard<std::mutex> guard(lock_);
     path_ = registerPath;
     kind_ = GraphKind::Single;
     single_ = header;
-    CreateRegisterFile(path_);
-    CreateGraphHeader(path_, single_);
+    // The lock is taken before the header says "in use", so no reader ever sees a live
+    // recording without its writer's mark.
+    bool ok = CreateRegisterFile(path_);
+    ok = ok && osLock_.Acquire(path_);
+    ok = CreateGraphHeader(path_, single_) && ok;
     open_ = true;
+    return ok;
 }
 
-void GraphRecorder::Start(const std::string& registerPath, const TrendGraphHeader& header) {
+bool GraphRecorder::Start(const std::string& registerPath, const TrendGraphHeader& header) {
     std::lock_guard<std::mutex> guard(lock_);
     path_ = registerPath;
     kind_ = GraphKind::Trend;
     trend_ = header;
-    CreateRegisterFile(path_);
-    CreateGraphHeader(path_, trend_);
+    bool ok = CreateRegisterFile(path_);
+    ok = ok && osLock_.Acquire(path_);
+    ok = CreateGraphHeader(path_, trend_) && ok;
     open_ = true;
+    return ok;
 }
 
 bool GraphRecorder::Append(const GraphSample& sample) {
@@ -117,7 +123,13 @@ void GraphRecorder::Close() {
         CloseGraphHeader(path_, single_);
     else
         CloseGraphHeader(path_, trend_);
+    osLock_.Release();
 }
+
+const char* const kNotClosedTitle = "Recording Not Closed";
+const char* const kNotClosedText =
+    "Selected File was not Closed :\nthe program writing it ended while recording.\n"
+    "Open it as it is ?";
 
 std::optional<GraphSummary> ReadGraphSummary(const std::string& registerPath, GraphKind kind,
                                              MessageSink& sink) {
@@ -140,8 +152,15 @@ std::optional<GraphSummary> ReadGraphSummary(const std::string& registerPath, Gr
         channelCount = s.trend.channelCount;
     }
     if (inUse != 0) {
-        sink.Show(MsgIcon::Exclamation, "Could Not Read File !", InUseText(kind));
-        return std::nullopt;
+        // A live writer holds its lock: the recording is being written and is refused. No
+        // writer: the program ended while recording, and the user may open what it wrote.
+        if (RecordingLockHeld(registerPath)) {
+            sink.Show(MsgIcon::Exclamation, "Could Not Read File !", InUseText(kind));
+            return std::nullopt;
+        }
+        if (!sink.AskYesNo(kNotClosedTitle, kNotClosedText))
+            return std::nullopt;
+        s.notClosed = true;
     }
 
     std::ifstream in(registerPath, std::ios::binary);
@@ -151,7 +170,10 @@ std::optional<GraphSummary> ReadGraphSummary(const std::string& registerPath, Gr
     const std::streamoff size = in.tellg();
     // A count that the header arrays cannot hold would make every later step read or draw
     // outside the channel tables, so such a header is refused like a damaged register file.
-    if (size < 0 || size % static_cast<std::streamoff>(kGraphSampleSize) != 0 || channelCount < 0 ||
+    // A recording that was not closed may end in the part of a sample being written when
+    // its program ended; the whole samples before it are read.
+    const bool ragged = size % static_cast<std::streamoff>(kGraphSampleSize) != 0;
+    if (size < 0 || (ragged && !s.notClosed) || channelCount < 0 ||
         channelCount > GraphChannelLimit(kind)) {
         sink.Show(MsgIcon::Error, "File Open Error !", NotFormText(kind));
         return std::nullopt;
@@ -165,7 +187,8 @@ std::optional<GraphSummary> ReadGraphSummary(const std::string& registerPath, Gr
             s.startDate = first.date;
             s.startTime = first.time;
         }
-        in.seekg(size - static_cast<std::streamoff>(kGraphSampleSize), std::ios::beg);
+        in.seekg((s.sampleCount - 1) * static_cast<std::streamoff>(kGraphSampleSize),
+                 std::ios::beg);
         if (ReadRecord(in, buf)) {
             const GraphSample last = DecodeGraphSample(buf, sizeof buf);
             s.endDate = last.date;

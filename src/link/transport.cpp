@@ -9,10 +9,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int MsUntil(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    // Round up so that a wait never ends just before its deadline and spins.
-    return left <= 0 ? 0 : static_cast<int>(left) + 1;
+    const auto left = deadline - Clock::now();
+    // Round up, also a fraction of a millisecond: a zero time-out while time is left would
+    // make the caller spin through that fraction.
+    if (left <= Clock::duration::zero())
+        return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
 }  // namespace

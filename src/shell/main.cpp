@@ -3,6 +3,7 @@
 #include <QScreen>
 
 #include "base/files.h"
+#include "editor/level_dialogs.h"
 #include "editor/option_dialogs.h"
 #include "editor/param_printout.h"
 #include "shell/main_window.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     // The startup folder is the current folder at program start.
     SetStartupDir(CurrentDir());
     RegisterOptionDialogs();
+    RegisterLevelDialogs();
     RegisterParameterPrintout();
     auto* window = new MainWindow(MainWindow::Options{});
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QStyleFactory>
 
 #include "base/files.h"
 #include "editor/param_file_dialogs.h"
@@ -24,6 +26,20 @@ int PrimaryScreenWidth() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().width() : 0;
 }
+
+// The menu bar's style, with one change: the items after a separator go to the right end of
+// the bar. So About sits at the right end while it stays an item of the bar itself, which the
+// keyboard (its mnemonic) and assistive tools reach like every other item.
+class RightEndMenuBarStyle : public QProxyStyle {
+  public:
+    explicit RightEndMenuBarStyle(QStyle* base) : QProxyStyle(base) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_DrawMenuBarSeparator)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
 
 }  // namespace
 
@@ -123,15 +139,17 @@ void MainWindow::BuildMenu() {
     connect(AddItem(communication, MenuItem::Configuration, "Configuration", 40010),
             &QAction::triggered, this, &MainWindow::OnConfiguration);
 
-    // About sits at the right end of the menu bar.
-    auto* right = new QMenuBar(bar);
-    right->setObjectName("RA21DRight");
-    QAction* about = right->addAction("&About");
+    // About sits at the right end of the menu bar: after a separator, which this bar's style
+    // turns into the gap up to the right end.
+    auto* style = new RightEndMenuBarStyle(QStyleFactory::create(bar->style()->name()));
+    style->setParent(bar);
+    bar->setStyle(style);
+    bar->addSeparator();
+    QAction* about = bar->addAction("&About");
     about->setObjectName("About");
     about->setData(40002);
     actions_[static_cast<std::size_t>(MenuItem::About)] = about;
     connect(about, &QAction::triggered, this, &MainWindow::OnAbout);
-    bar->setCornerWidget(right, Qt::TopRightCorner);
 }
 
 void MainWindow::SetMenuState(MenuState menuState) {

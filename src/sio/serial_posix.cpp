@@ -1,6 +1,7 @@
-// POSIX termios backend. Port n opens "COM<n+1>" in the startup folder when that path
+// POSIX termios backend. Port n opens "COM<n+1>" in the startup folder when that entry
 // exists (a link to a real device such as /dev/ttyUSB0, or to the simulator's
-// pseudo-terminal), else /dev/ttyS<n>. Devices without modem lines (pseudo-terminals answer
+// pseudo-terminal; a link whose target is missing still names the port and fails to open),
+// else /dev/ttyS<n>. Devices without modem lines (pseudo-terminals answer
 // the modem ioctls with ENOTTY) keep DTR and RTS as a software state, so that the direction
 // switching of the link still completes.
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "base/files.h"
 #include "sio/serial.h"
@@ -28,7 +30,25 @@ struct PortState {
     bool softLines = false;
     bool softDtr = false;
     bool softRts = false;
+    // The receive queue: bytes read from the device and not yet taken. When it runs empty,
+    // one read takes everything the device holds (up to the queue's size), so a reply costs
+    // one system call per burst instead of one per byte.
+    std::vector<unsigned char> rx;
+    std::size_t rxHead = 0;
+    std::size_t rxTail = 0;
+
+    int Queued() const { return static_cast<int>(rxTail - rxHead); }
+    void ClearQueue() { rxHead = rxTail = 0; }
 };
+
+// Whole milliseconds from now until `deadline`, rounded up: a wait never ends before its time
+// and never asks for a zero time-out while time is left.
+int MsLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero())
+        return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
 
 speed_t SpeedOf(int baudCode) {
     switch (baudCode) {
@@ -87,6 +107,8 @@ class PosixSerialLibrary final : public SerialLibrary {
         int lines = 0;
         p.softLines = ::ioctl(fd, TIOCMGET, &lines) != 0;
         p.softDtr = p.softRts = false;
+        p.rx.assign(static_cast<std::size_t>(rxQueue), 0);
+        p.ClearQueue();
         p.fd = fd;
         return 0;
     }
@@ -175,11 +197,14 @@ class PosixSerialLibrary final : public SerialLibrary {
         PortState* p = Get(port);
         if (!p)
             return kInvalidPort;
-        unsigned char c = 0;
-        const ssize_t n = ::read(p->fd, &c, 1);
-        if (n == 1)
-            return c;
-        return kNoData;
+        if (p->Queued() == 0) {
+            p->ClearQueue();
+            const ssize_t n = ::read(p->fd, p->rx.data(), p->rx.size());
+            if (n <= 0)
+                return kNoData;
+            p->rxTail = static_cast<std::size_t>(n);
+        }
+        return p->rx[p->rxHead++];
     }
 
     int Waiting(int port) override {
@@ -189,13 +214,14 @@ class PosixSerialLibrary final : public SerialLibrary {
         int n = 0;
         if (::ioctl(p->fd, FIONREAD, &n) != 0)
             return SystemFailure();
-        return n;
+        return p->Queued() + n;
     }
 
     int ClearRx(int port) override {
         PortState* p = Get(port);
         if (!p)
             return kInvalidPort;
+        p->ClearQueue();
         ::tcflush(p->fd, TCIFLUSH);
         return 0;
     }
@@ -214,14 +240,14 @@ class PosixSerialLibrary final : public SerialLibrary {
         PortState* p = Get(port);
         if (!p)
             return kInvalidPort;
-        const auto start = std::chrono::steady_clock::now();
-        const auto deadline = start + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        if (p->Queued() > 0)
+            return 1;
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         for (;;) {
-            const auto now = std::chrono::steady_clock::now();
-            const int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
+            const int left = MsLeft(deadline);
             pollfd pfd{p->fd, POLLIN, 0};
-            const int r = ::poll(&pfd, 1, left < 0 ? 0 : left);
+            const int r = ::poll(&pfd, 1, left);
             if (r < 0 && errno == EINTR)
                 continue;
             if (r < 0)
@@ -290,12 +316,26 @@ std::unique_ptr<SerialLibrary> MakeSystemSerialLibrary() {
     return std::make_unique<PosixSerialLibrary>();
 }
 
+namespace {
+
+std::string ComLinkPath(int port) {
+    return JoinPath(StartupDir(), "COM" + std::to_string(port + 1));
+}
+
+// True when the folder holds an entry of that name, also a link whose target is gone: such a
+// link still names the port (an unplugged adapter), it never lets another device stand in.
+bool EntryExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+}  // namespace
+
 std::string PortDevicePath(int port) {
     if (port < 0 || port >= kMaxPorts)
         return {};
-    const std::string link = JoinPath(StartupDir(), "COM" + std::to_string(port + 1));
-    std::error_code ec;
-    if (std::filesystem::exists(link, ec))
+    const std::string link = ComLinkPath(port);
+    if (EntryExists(link))
         return link;
     return "/dev/ttyS" + std::to_string(port);
 }
@@ -305,9 +345,17 @@ std::string PortDeviceDescription(int port) {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_symlink(path, ec))
         return path;
-    const auto target = std::filesystem::canonical(path, ec);
     const std::string name = std::filesystem::path(path).filename().string();
-    return name + " -> " + (ec ? std::string("(missing)") : target.string());
+    const auto target = std::filesystem::canonical(path, ec);
+    if (!ec)
+        return name + " -> " + target.string();
+    // The link dangles: show where it points, so the user sees which device is missing.
+    std::filesystem::path to = std::filesystem::read_symlink(path, ec);
+    if (ec)
+        return name + " -> (missing)";
+    if (to.is_relative())
+        to = std::filesystem::path(path).parent_path() / to;
+    return name + " -> " + to.lexically_normal().string() + " (missing)";
 }
 
 }  // namespace sio

@@ -1,11 +1,13 @@
 // Win32 comm API backend: port n opens \\.\COM<n+1>. Reads are non-blocking (the read
-// time-outs return at once); WaitForByte waits on the comm event for a received character.
+// time-outs return at once) and fill a receive queue with everything the driver holds;
+// WaitForByte checks the driver's count in short sleeps until its deadline.
 #include <windows.h>
 
 #include <array>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sio/serial.h"
 
@@ -18,6 +20,14 @@ struct PortState {
     bool dtr = false;
     bool rts = false;
     bool softLines = false;  // the device has no modem lines: DTR and RTS are kept in software
+    // The receive queue: bytes read from the driver and not yet taken. When it runs empty, one
+    // ReadFile takes everything the driver holds (up to the queue's size).
+    std::vector<unsigned char> rx;
+    std::size_t rxHead = 0;
+    std::size_t rxTail = 0;
+
+    int Queued() const { return static_cast<int>(rxTail - rxHead); }
+    void ClearQueue() { rxHead = rxTail = 0; }
 };
 
 class Win32SerialLibrary final : public SerialLibrary {
@@ -54,6 +64,8 @@ class Win32SerialLibrary final : public SerialLibrary {
         t.WriteTotalTimeoutConstant = 5000;
         SetCommTimeouts(h, &t);
         SetCommMask(h, EV_RXCHAR);
+        p.rx.assign(static_cast<std::size_t>(rxQueue), 0);
+        p.ClearQueue();
         p.handle = h;
         return 0;
     }
@@ -128,11 +140,15 @@ class Win32SerialLibrary final : public SerialLibrary {
         PortState* p = Get(port);
         if (!p)
             return kInvalidPort;
-        unsigned char c = 0;
-        DWORD n = 0;
-        if (ReadFile(p->handle, &c, 1, &n, nullptr) && n == 1)
-            return c;
-        return kNoData;
+        if (p->Queued() == 0) {
+            p->ClearQueue();
+            DWORD n = 0;
+            if (!ReadFile(p->handle, p->rx.data(), static_cast<DWORD>(p->rx.size()), &n, nullptr) ||
+                n == 0)
+                return kNoData;
+            p->rxTail = n;
+        }
+        return p->rx[p->rxHead++];
     }
 
     int Waiting(int port) override {
@@ -143,13 +159,14 @@ class Win32SerialLibrary final : public SerialLibrary {
         DWORD errors = 0;
         if (!ClearCommError(p->handle, &errors, &st))
             return SystemFailure();
-        return static_cast<int>(st.cbInQue);
+        return p->Queued() + static_cast<int>(st.cbInQue);
     }
 
     int ClearRx(int port) override {
         PortState* p = Get(port);
         if (!p)
             return kInvalidPort;
+        p->ClearQueue();
         PurgeComm(p->handle, PURGE_RXCLEAR | PURGE_RXABORT);
         return 0;
     }

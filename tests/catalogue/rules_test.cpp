@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catalogue/models.h"
 #include "catalogue/param_set.h"
@@ -563,4 +565,103 @@ TEST(VsSeries, RangeAndDecimalsFollowUpsWorkOnTheVsTable) {
     EXPECT_EQ(d.store[kAL1].decimals, 2);
     EXPECT_EQ(d.store[kSV1].present, 0);
     EXPECT_EQ(d.store[kSV1].decimals, 0);  // absent entries are left alone
+}
+
+namespace {
+
+// What the LEVEL 1-1 dialog does on OK: its group goes to the store and ZONE decides whether
+// the reference points apply.
+void CommitLevel1_1(ParamSet& set) {
+    for (int i : LevelGroups[kLevel1_1].indices)
+        set.store[i] = set.buffer[i];
+    StoreZoneActivity(set, set.store[kZONE].value);
+}
+
+constexpr int DR2 = 0x108;
+
+struct ReactivationCase {
+    const char* name;
+    int modelWord, optionWord, optionCode;
+    void (*steps)(ParamSet&);
+    std::vector<std::pair<int, Expect>> expected;
+};
+
+}  // namespace
+
+// An entry that is inactive while the range changes and is later re-activated by its flag
+// alone must come back with the figures of the range in force, never those of an older one.
+TEST(RangeFollowUp, ReactivatedEntriesCarryTheFiguresOfTheRangeInForce) {
+    const ReactivationCase cases[] = {
+        {"GM RI9: input type 9 (L), then ZONE 1",
+         RI9,
+         0x8000,
+         0x0700,
+         [](ParamSet& s) {
+             OpenGroup(s, kLevel3);
+             s.buffer[kINP].value = 9;
+             EditInputTypeChange(s);
+             CommitInputGroup(s);
+             OpenGroup(s, kLevel1_1);
+             s.buffer[kZONE].value = 1;
+             CommitLevel1_1(s);
+         },
+         {{k1RP, {9000, -1999, 9000, 1, 1}}, {k2RP, {9000, -1999, 9000, 1, 1}}}},
+        {"DR2: FR-L 1218, then ZONE 1",
+         DR2,
+         0x0000,
+         0,
+         [](ParamSet& s) {
+             OpenGroup(s, kLevel3);
+             s.buffer[kFRL].value = 1218;
+             s.PendingRange.low = 1218;
+             EditRangeRefresh(s);
+             CommitInputGroup(s);
+             OpenGroup(s, kLevel1_1);
+             s.buffer[kZONE].value = 1;
+             CommitLevel1_1(s);
+         },
+         {{k1RP, {1370, 1218, 1370, 0, 1}}, {k2RP, {1370, 1218, 1370, 0, 1}}}},
+        {"DR2: OUT 10 and unit F, then OUT 7",
+         DR2,
+         0x8000,
+         0x8000,
+         [](ParamSet& s) {
+             OpenGroup(s, kLevel3);
+             s.buffer[kOUT].value = 10;
+             EditOutputTypeChange(s, false);
+             EditUnitChange(s, 1);
+             CommitInputGroup(s);
+             OpenGroup(s, kLevel3);
+             s.buffer[kOUT].value = 7;
+             EditOutputTypeChange(s, false);
+             CommitInputGroup(s);
+         },
+         {{kA3TY, {1, 0, 22, 0, 1}},
+          {kA3DB, {14, 0, 2800, 0, 1}},
+          {kAL3, {2500, -3100, 2500, 0, 1}}}},
+    };
+    for (const ReactivationCase& c : cases) {
+        ParamSet s = Fresh(c.modelWord, c.optionWord, c.optionCode);
+        c.steps(s);
+        for (const auto& [index, x] : c.expected)
+            ExpectEntry(s.store[index], x,
+                        std::string(c.name) + ": index " + std::to_string(index));
+    }
+}
+
+// While an entry is inactive, the range follow-up still gives it the figures of the new range;
+// its `active` keeps following its own condition.
+TEST(RangeFollowUp, InactiveEntriesGetTheNewRangeButStayInactive) {
+    ParamSet s = Fresh(DR2, 0x8001, 0x8000);  // HC and RET
+    s.store[kOUT].value = 10;
+    OutputFollowUp(s);
+    s.store[kRET].value = 2;
+    StoreRetransmissionRule(s);
+    s.ActiveRange.low = 0;
+    RangeFollowUp(s, 5);
+    ExpectEntry(s.store[k1RP], {1370, 0, 1370, 0, 0}, "1.RP with ZONE 0");
+    ExpectEntry(s.store[kA3DB], {7, 0, 1370, 0, 0}, "A3DB while its relay cools");
+    ExpectEntry(s.store[kAL3], {1370, -1370, 1370, 0, 0}, "AL-3 while its relay cools");
+    ExpectEntry(s.store[kRETH], {1370, 0, 1370, 0, 0}, "RET.H retransmitting MV");
+    ExpectEntry(s.store[kRETL], {0, 0, 1370, 0, 0}, "RET.L retransmitting MV");
 }

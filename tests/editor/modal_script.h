@@ -26,7 +26,14 @@ class ModalScript {
 
     // Waits for dialog `name`, then runs `action` on it.
     ModalScript& On(const QString& name, Action action) {
-        steps_.push_back({name, std::move(action)});
+        steps_.push_back({name, std::move(action), {}});
+        return *this;
+    }
+    // Waits for dialog `name` and until `ready` holds for it (for a dialog that is still
+    // finishing the work of a sub-dialog that just closed), then runs `action` on it.
+    ModalScript& OnceReady(const QString& name, std::function<bool(QWidget*)> ready,
+                           Action action) {
+        steps_.push_back({name, std::move(action), std::move(ready)});
         return *this;
     }
     // Waits for dialog `name`, then clicks its button `button` (posted).
@@ -52,6 +59,7 @@ class ModalScript {
     struct Step {
         QString name;
         Action action;
+        std::function<bool(QWidget*)> ready;
     };
 
     void Poll() {
@@ -59,6 +67,8 @@ class ModalScript {
             return;
         QWidget* w = QApplication::activeModalWidget();
         if (w == nullptr || w->objectName() != steps_.front().name || !w->isVisible())
+            return;
+        if (steps_.front().ready && !steps_.front().ready(w))
             return;
         Step step = std::move(steps_.front());
         steps_.pop_front();

@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string headerPath = GraphHeaderPath(path, kind);
     fuzz::WriteScratch(std::filesystem::path(headerPath).filename().string(), header, headerLength);
 
-    SilentMessageSink sink;
+    // Bit 5 of the first byte answers the question for a recording that was not closed, so
+    // that its ragged register file is read too.
+    RecordingMessageSink sink;
+    sink.answer = (control & 0x20) != 0;
     ViewerDocument doc(ChooseViewerScreen(800));
     if (!doc.Open(path, kind, sink)) {
         FUZZ_CHECK(!doc.Loaded());

@@ -133,10 +133,11 @@ TEST(GraphSummary, RefusalsShowTheMessageOfTheirKind) {
         const Bytes* header;
         Bytes samples;
         const char* message;  // nullptr: refused silently, the caller reports
+        bool liveWriter = false;  // a writer holds the register file's lock
     } cases[] = {
         {"header missing", GraphKind::Single, nullptr, fixtures::Samples(2), nullptr},
-        {"single in use", GraphKind::Single, &sInUse, fixtures::Samples(2), kInUseSingle},
-        {"trend in use", GraphKind::Trend, &tInUse, fixtures::Samples(2), kInUseTrend},
+        {"single in use", GraphKind::Single, &sInUse, fixtures::Samples(2), kInUseSingle, true},
+        {"trend in use", GraphKind::Trend, &tInUse, fixtures::Samples(2), kInUseTrend, true},
         {"single 61 bytes", GraphKind::Single, &sOk, odd, kNotSingle},
         {"trend 61 bytes", GraphKind::Trend, &tOk, odd, kNotTrend},
         {"negative count", GraphKind::Single, &sNeg, fixtures::Samples(2), kNotSingle},
@@ -146,6 +147,10 @@ TEST(GraphSummary, RefusalsShowTheMessageOfTheirKind) {
     for (const Case& c : cases) {
         const bool single = c.kind == GraphKind::Single;
         Recording r(single ? "x.GRS" : "x.GRT", c.header, single ? "x.hds" : "x.hdt", c.samples);
+        RecordingLock writer;
+        if (c.liveWriter) {
+            ASSERT_TRUE(writer.Acquire(r.path)) << c.why;
+        }
         RecordingMessageSink sink;
         EXPECT_FALSE(ReadGraphSummary(r.path, c.kind, sink)) << c.why;
         if (!c.message) {
@@ -154,6 +159,59 @@ TEST(GraphSummary, RefusalsShowTheMessageOfTheirKind) {
         }
         ASSERT_EQ(sink.records.size(), 1u) << c.why;
         EXPECT_EQ(sink.records[0].title + "|" + sink.records[0].text, c.message) << c.why;
+    }
+}
+
+TEST(RecordingLock, MarksTheLiveWriterForAnyOtherHandleUntilClosed) {
+    ScratchDir dir;
+    const std::string path = dir.File("live.GRT");
+    EXPECT_FALSE(RecordingLockHeld(path)) << "no file, no writer";
+    GraphRecorder recorder;
+    const Bytes image = fixtures::TrendHeader(0, 10);
+    ASSERT_TRUE(recorder.Start(path, DecodeTrendGraphHeader(image.data(), image.size())));
+    EXPECT_TRUE(RecordingLockHeld(path));
+    RecordingLock second;
+    EXPECT_FALSE(second.Acquire(path)) << "one writer at a time";
+    // The writer's own appends open and close the file; the mark must survive them.
+    const Bytes s1 = fixtures::Sample(1, 0, 5);
+    EXPECT_TRUE(recorder.Append(DecodeGraphSample(s1.data(), s1.size())));
+    EXPECT_TRUE(RecordingLockHeld(path));
+    RecordingMessageSink sink;
+    EXPECT_FALSE(ReadGraphSummary(path, GraphKind::Trend, sink)) << "a live recording is refused";
+    ASSERT_EQ(sink.records.size(), 1u);
+    EXPECT_EQ(sink.records[0].title, "Could Not Read File !");
+    recorder.Close();
+    EXPECT_FALSE(RecordingLockHeld(path));
+    EXPECT_TRUE(second.Acquire(path));
+}
+
+TEST(GraphSummary, RecordingNotClosedIsOfferedAndReadUpToItsLastWholeSample) {
+    // A header still in use, no writer, and a register file ending in part of a sample:
+    // what a program killed while recording leaves behind.
+    Bytes samples = fixtures::Samples(3);
+    const Bytes torn = fixtures::Sample(9, 9, 9);
+    samples.insert(samples.end(), torn.begin(), torn.begin() + 25);
+    const Bytes header = fixtures::SingleHeader(1);
+    for (const bool yes : {true, false}) {
+        Recording r("x.GRS", &header, "x.hds", samples);
+        RecordingMessageSink sink;
+        sink.answer = yes;
+        const auto summary = ReadGraphSummary(r.path, GraphKind::Single, sink);
+        ASSERT_EQ(sink.records.size(), 1u);
+        EXPECT_EQ(sink.records[0].icon, MsgIcon::Question);
+        EXPECT_EQ(sink.records[0].title, kNotClosedTitle);
+        EXPECT_EQ(sink.records[0].text, kNotClosedText);
+        ASSERT_EQ(summary.has_value(), yes);
+        if (yes) {
+            EXPECT_TRUE(summary->notClosed);
+            EXPECT_EQ(summary->sampleCount, 3);
+            const Bytes last = fixtures::Samples(3);
+            const GraphSample third = DecodeGraphSample(last.data() + 120, 60);
+            EXPECT_EQ(summary->endTime, third.time);
+        }
+        // Nothing on disk changes, whatever the answer.
+        EXPECT_EQ(*ReadFileBytes(r.path), samples);
+        EXPECT_EQ(*ReadFileBytes(GraphHeaderPath(r.path, GraphKind::Single)), header);
     }
 }
 

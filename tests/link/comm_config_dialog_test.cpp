@@ -77,6 +77,13 @@ TEST_F(ComConfigDlgTest, ShowsTheRecordAndTheDevicePaths) {
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->text(), "COM1 -> /dev/null");
     EXPECT_EQ(dlg.findChild<QLabel*>("COM2 device")->text(), "/dev/ttyS1");
+    // A link whose device is unplugged still names the port, and says what is missing.
+    {
+        fs::create_symlink(dir / "ttyUSB0", dir / "COM3");
+        ComConfigDlg again(settings, link, sink);
+        EXPECT_EQ(again.findChild<QLabel*>("COM3 device")->text(),
+                  QString::fromStdString("COM3 -> " + (dir / "ttyUSB0").string() + " (missing)"));
+    }
 
     // Digits only.
     auto* rx = Find<QLineEdit>(dlg, "Rx Wait Time");

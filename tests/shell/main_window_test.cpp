@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMenuBar>
+#include <QTest>
 #include <filesystem>
 
 #include "base/files.h"
@@ -217,6 +220,60 @@ TEST_F(MainWindowTest, AboutNamesTheProgramAndItsMaker) {
     EXPECT_TRUE(script.Finished());
     EXPECT_TRUE(text.contains("Parameter Setting Tool"));
     EXPECT_TRUE(text.contains("Torvik Electronic Co., Ltd."));
+}
+
+// About stays at the right end of the menu bar, and keyboard users and assistive tools reach
+// it like every other item of the bar.
+TEST_F(MainWindowTest, AboutAtTheRightEndIsInTheAccessibilityTreeAndHasItsMnemonic) {
+    auto window = MakeWindow();
+    window->resize(1024, 600);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QMenuBar* bar = window->menuBar();
+    QAction* about = window->Action(MenuItem::About);
+
+    // The right end: beyond the other items, ending near the bar's right edge.
+    QRect last;
+    for (QAction* a : bar->actions()) {
+        if (a != about && !a->isSeparator() && bar->actionGeometry(a).isValid())
+            last = last.united(bar->actionGeometry(a));
+    }
+    const QRect aboutRect = window->menuBar()->actionGeometry(about).isValid()
+                                ? bar->actionGeometry(about)
+                                : QRect(bar->cornerWidget(Qt::TopRightCorner)->geometry());
+    EXPECT_GT(aboutRect.left(), last.right() + 200);
+    EXPECT_GT(aboutRect.right(), bar->width() - 60);
+
+    // A menu item of the bar's accessible tree, which a press triggers.
+    QAccessibleInterface* barIface = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(barIface, nullptr);
+    QAccessibleInterface* item = nullptr;
+    for (int i = 0; i < barIface->childCount(); ++i) {
+        QAccessibleInterface* child = barIface->child(i);
+        if (child != nullptr && child->text(QAccessible::Name) == "About")
+            item = child;
+    }
+    ASSERT_NE(item, nullptr) << "About is missing from the menu bar's accessibility tree";
+    EXPECT_EQ(item->role(), QAccessible::MenuItem);
+    EXPECT_FALSE(item->state().invisible);
+
+    int shown = 0;
+    ModalScript script;
+    const auto close = [&](QWidget* w) {
+        ++shown;
+        QTimer::singleShot(0, w, [w] { static_cast<QDialog*>(w)->accept(); });
+    };
+    script.On("AboutDlg", close).On("AboutDlg", close);
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+    // Alt+A, the mnemonic of "&About".
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_A, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 2);
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ TEST(SimArgs, ControllerForms) {
         {"1:VA101", false, {}},  // the indicator's selection name, not its model
         {"1:RE9:2", false, {}},  // DR types are 0 and 1
         {"1:GM7:16", false, {}},
+        {"1:RI9:13", false, {}},  // GM control codes end at 12
+        {"1:GM4:D", false, {}},
+        {"1:GM4:F", false, {}},
         {"1:RE9:0:0x10000", false, {}},
         {"1:RE9:0:33h", false, {}},
         {"1:RE9:0:0x33:9", false, {}},
@@ -64,6 +67,10 @@ TEST(SimArgs, ControllerForms) {
             EXPECT_FALSE(error.empty());
         }
     }
+    ControllerSpec spec;
+    std::string error;
+    EXPECT_FALSE(sim::ParseControllerArg("1:RI9:13", &spec, &error));
+    EXPECT_EQ(error, "control code must be 0..12, got \"13\"");
 }
 
 TEST(SimArgs, FaultForms) {

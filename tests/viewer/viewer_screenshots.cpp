@@ -1,9 +1,10 @@
 // Writes screenshots of the viewer to the folder given as the first argument: a
 // single-monitoring recording, a ten-channel trend recording, both settings dialogs, the
-// scroll tool, the About box, the print progress box and the printed trend view as a PDF. Run it to
-// look at the screens; it is not a test.
+// scroll tool, the readout over the trend, the About box, the print progress box and the
+// printed trend view as a PDF. Run it to look at the screens; it is not a test.
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <cmath>
 #include <cstdlib>
@@ -112,6 +113,21 @@ int main(int argc, char** argv) {
     window.grab().save(out + "/viewer_trend.png");
     if (window.ScrollToolWindow())
         window.ScrollToolWindow()->grab().save(out + "/scroll_tool.png");
+    // The readout under the mouse: in the middle of the plot, and near its right end, where
+    // the box moves to the left of the line.
+    for (const auto& [x, name] : {std::pair<int, const char*>{380, "readout_trend"},
+                                  std::pair<int, const char*>{900, "readout_trend_right"}}) {
+        const QPointF at(x, 300);
+        QMouseEvent move(QEvent::MouseMove, at, window.Canvas()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.Canvas(), &move);
+        QCoreApplication::processEvents();
+        window.grab().save(out + "/" + name + ".png");
+    }
+    {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(window.Canvas(), &leave);
+    }
     {
         GraphSettingsDialog dialog(const_cast<ViewerDocument&>(window.Document()), &window);
         dialog.show();

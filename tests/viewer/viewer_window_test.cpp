@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -10,55 +11,20 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <random>
 
+#include "base/files.h"
+#include "graphdata/graph_file.h"
 #include "graphdata/graph_fixtures.h"
 #include "support/message_recorder.h"
 #include "viewer/graph_settings_dialog.h"
 #include "viewer/scroll_tool.h"
+#include "viewer/viewer_fixture.h"
 
 namespace {
-
-using fixtures::ScratchDir;
-using fixtures::WriteBytes;
-
-// A viewer on an 800-pixel screen (capacity 701) whose open dialog returns `next`.
-struct Viewer {
-    ScratchDir dir;
-    std::unique_ptr<ViewerWindow> window;
-    QString next;
-
-    Viewer() {
-        ViewerWindow::Options options;
-        options.screenWidth = 800;
-        options.startDir = QString::fromStdString(dir.Path().string());
-        window = std::make_unique<ViewerWindow>(options);
-        window->SetFileChooser([this](GraphKind, const QString&) { return next; });
-    }
-    std::string File(const char* name) { return dir.File(name); }
-    void Open(const std::string& path, GraphKind kind) {
-        next = QString::fromStdString(path);
-        window->OpenRecording(kind);
-    }
-    // Writes a single-monitoring pair "<name>.GRS"/"<name>.hds".
-    std::string Single(const char* name, int samples,
-                       const Bytes& header = fixtures::SingleHeader()) {
-        const std::string base = File(name);
-        WriteBytes(base + ".hds", header);
-        WriteBytes(base + ".GRS", fixtures::Samples(samples));
-        return base + ".GRS";
-    }
-    std::string Trend(const char* name, int samples,
-                      const Bytes& header = fixtures::TrendHeader()) {
-        const std::string base = File(name);
-        WriteBytes(base + ".hdt", header);
-        WriteBytes(base + ".GRT", fixtures::Samples(samples));
-        return base + ".GRT";
-    }
-    const ViewerDocument& Doc() const { return window->Document(); }
-};
 
 TEST(ViewerWindow, StartsEmptyWithGreyItemsAndCreatesTheRecordingFolders) {
     Viewer v;
@@ -110,6 +76,30 @@ TEST(ViewerWindow, OpeningARecordingShowsItsSpanCountAndFirstView) {
               "2026-03-01, 10:00:00~2026-03-01, 10:16:39");
 }
 
+TEST(ViewerWindow, RecordingNotClosedOpensAfterTheQuestionAndOnlyThen) {
+    // Left by a program that ended while recording: header in use, nobody holds the file.
+    const QString kQuestion = QString("%1|%2").arg(kNotClosedTitle, kNotClosedText);
+    const QString kCouldNot = "File Open Error!|Could Not Read File !";
+    Viewer v;
+    WriteBytes(v.File("crashed.hds"), fixtures::SingleHeader(1));
+    WriteBytes(v.File("crashed.GRS"), fixtures::Samples(4));
+    {
+        MessageRecorder recorder;
+        recorder.QueueAnswer(ui::Answer::No);
+        v.Open(v.File("crashed.GRS"), GraphKind::Single);
+        EXPECT_EQ(recorder.Summary(), (std::vector<QString>{kQuestion, kCouldNot}));
+        EXPECT_FALSE(v.Doc().Loaded());
+    }
+    {
+        MessageRecorder recorder;
+        v.Open(v.File("crashed.GRS"), GraphKind::Single);  // answered Yes
+        EXPECT_EQ(recorder.Summary(), std::vector<QString>{kQuestion});
+        EXPECT_TRUE(v.Doc().Loaded());
+        EXPECT_EQ(v.Doc().Total(), 4);
+    }
+    EXPECT_EQ(ReadFileBytes(v.File("crashed.hds"))->at(0), 1) << "the file is left as it is";
+}
+
 TEST(ViewerWindow, RefusedOrCancelledOpenKeepsTheLoadedRecording) {
     const QString kCouldNot = "File Open Error!|Could Not Read File !";
     Bytes odd = fixtures::Samples(1);
@@ -141,6 +131,8 @@ TEST(ViewerWindow, RefusedOrCancelledOpenKeepsTheLoadedRecording) {
         // Refused while nothing is open: the items stay grey and the title plain.
         WriteBytes(v.File("first.hds"), fixtures::SingleHeader(1));
         WriteBytes(v.File("first.GRS"), fixtures::Samples(2));
+        RecordingLock liveWriter;  // the recording is being written right now
+        ASSERT_TRUE(liveWriter.Acquire(v.File("first.GRS")));
         MessageRecorder recorder;
         v.Open(v.File("first.GRS"), GraphKind::Single);
         EXPECT_EQ(recorder.Boxes().size(), 2u);
@@ -173,6 +165,8 @@ TEST(ViewerWindow, RefusedOrCancelledOpenKeepsTheLoadedRecording) {
         if (!c.header.empty())
             WriteBytes(base + ".hds", c.header);
         WriteBytes(base + ".GRS", c.samples);
+        RecordingLock liveWriter;  // an "in use" header is then a live recording
+        liveWriter.Acquire(base + ".GRS");
         MessageRecorder recorder;
         v.Open(base + ".GRS", GraphKind::Single);
         EXPECT_EQ(recorder.Summary(), c.boxes) << c.why;
@@ -410,6 +404,74 @@ TEST(ScrollTool, BarRequestsMoveTheViewAndTheBox) {
     v.Open(v.Doc().Path(), GraphKind::Single);
     EXPECT_NE(v.window->ScrollToolWindow(), nullptr);
     EXPECT_TRUE(v.window->ScrollToolAction()->isChecked());
+}
+
+// Sends a key the way the keyboard does: to the focused widget of the active window.
+void PressKey(QWidget* window, Qt::Key key) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+}
+
+TEST(ScrollTool, KeysScrollTheViewFromTheToolAndFromTheMainWindow) {
+    // 1000 samples on a 701-point screen: the view can start at 0 .. 299.
+    const struct Step {
+        Qt::Key key;
+        std::int64_t first;
+    } steps[] = {
+        {Qt::Key_End, 299},  {Qt::Key_Home, 0},   {Qt::Key_Right, 1},
+        {Qt::Key_Right, 2},  {Qt::Key_Left, 1},   {Qt::Key_PageDown, 101},
+        {Qt::Key_PageUp, 1}, {Qt::Key_PageUp, 0}, {Qt::Key_Left, 0},
+    };
+    for (const bool fromTool : {true, false}) {
+        Viewer v;
+        v.Open(v.Single("s", 1000), GraphKind::Single);
+        v.window->show();
+        ScrollTool* tool = v.window->ScrollToolWindow();
+        ASSERT_NE(tool, nullptr);
+        QWidget* target = fromTool ? static_cast<QWidget*>(tool) : v.window.get();
+        for (const Step& step : steps) {
+            PressKey(target, step.key);
+            const std::string where = std::string(fromTool ? "tool" : "main window") + ", key " +
+                                      QTest::toString(step.key);
+            EXPECT_EQ(v.Doc().Range().first, step.first) << where;
+            EXPECT_EQ(tool->Bar()->value(), step.first) << where;
+            ASSERT_FALSE(v.Doc().Points().Empty()) << where;
+            EXPECT_EQ(v.Doc().Points().Snapshot().front().time, TimeText(int(step.first))) << where;
+        }
+    }
+}
+
+TEST(ScrollTool, AValueSetThroughTheAccessibilityInterfaceMovesTheView) {
+    Viewer v;
+    v.Open(v.Single("s", 1000), GraphKind::Single);
+    ScrollTool* tool = v.window->ScrollToolWindow();
+    ASSERT_NE(tool, nullptr);
+
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(tool);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Graph Scroll Tool");
+
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tool->Bar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    for (const int value : {500, 20, 1000}) {
+        bar->valueInterface()->setCurrentValue(value);
+        EXPECT_EQ(v.Doc().Range().first, value);
+        EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), value);
+        const auto points = v.Doc().Points().Snapshot();
+        if (value < 1000) {
+            ASSERT_FALSE(points.empty());
+            EXPECT_EQ(points.front().time, TimeText(value)) << value;
+        } else {
+            EXPECT_TRUE(points.empty()) << "the end of the range shows no sample";
+        }
+    }
+    // A value the bar already shows is no request: the view is not reloaded again.
+    tool->Bar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(v.Doc().Range().first, 0);
+    EXPECT_EQ(tool->Bar()->value(), 0);
 }
 
 int PdfPageCount(const QString& path) {

@@ -123,10 +123,10 @@ bool ParseControllerArg(const std::string& text, ControllerSpec* spec, std::stri
         } else if (!ParseNumber(type, &value)) {
             value = -1;
         }
-        const long most = gm ? 15 : 1;
+        const long most = gm ? 12 : 1;
         if (value < 0 || value > most)
             return Fail(error,
-                        std::string(gm ? "control code must be 0..15" : "type must be 0 or 1") +
+                        std::string(gm ? "control code must be 0..12" : "type must be 0 or 1") +
                             ", got \"" + type + "\"");
         out.typeCode = static_cast<int>(value);
     }
