@@ -5,7 +5,6 @@
 #include <ctime>
 #include <system_error>
 
-#include "base/files.h"
 #include "link/frames.h"
 
 const char* const kTrendRecordFailTitle = "Graph Data File Error !";
@@ -25,19 +24,6 @@ void LocalDateTime(std::string& date, std::string& time) {
 #endif
     date = FormatGraphDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     time = FormatGraphTime(local.tm_hour, local.tm_min, local.tm_sec);
-}
-
-// True when the header of a just started recording is on disk, in use, and the register
-// file exists, empty.
-bool RecordingOnDisk(const std::string& registerPath) {
-    const auto header =
-        ReadFileBytes(GraphHeaderPath(registerPath, GraphKind::Trend), kTrendGraphHeaderSize);
-    if (!header || header->size() != kTrendGraphHeaderSize)
-        return false;
-    if (DecodeTrendGraphHeader(header->data(), header->size()).inUse != 1)
-        return false;
-    const auto size = FileSize(registerPath);
-    return size && *size == 0;
 }
 
 // How long a wait may last before the run flag is looked at again, for a stop that clears
@@ -87,9 +73,9 @@ bool TrendSession::Prepare(const TrendSettings& settings, const std::string& reg
             header.dotPosition[n] = c.dotPosition;
             header.colours[n] = c.colour;
         }
-        recorder_.Start(registerPath, header);
+        const bool written = recorder_.Start(registerPath, header);
         flags_.graphFileOpen = 1;
-        if (!RecordingOnDisk(registerPath)) {
+        if (!written) {
             recordFailTold_ = true;
             sink_.Message(MsgIcon::Exclamation, kTrendRecordFailTitle, kTrendRecordFailText);
         }
