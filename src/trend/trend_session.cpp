@@ -119,6 +119,7 @@ void TrendSession::RequestStop() {
         stop_ = true;
     }
     wake_.notify_all();
+    portLock_.wake();  // a cycle waiting for the line gives up its turn
 }
 
 void TrendSession::Shutdown() {
@@ -129,6 +130,7 @@ void TrendSession::Shutdown() {
         shutdown_ = true;
     }
     wake_.notify_all();
+    portLock_.wake();
     Join();
 }
 
@@ -207,9 +209,14 @@ void TrendSession::Run() {
 }
 
 bool TrendSession::Cycle() {
-    std::unique_lock<TurnLock> portGuard(portLock_, std::defer_lock);
-    if (flags_.multidropActive)
-        portGuard.lock();
+    std::unique_lock<TurnLock> portGuard;
+    if (flags_.multidropActive) {
+        // A stop while the multidrop cycle before this one still holds the line ends the
+        // wait: the cycle is dropped without a point and without a beep.
+        if (!portLock_.lock_unless([this] { return Stopping(); }))
+            return true;
+        portGuard = std::unique_lock<TurnLock>(portLock_, std::adopt_lock);
+    }
 
     GraphSample sample;
     LocalDateTime(sample.date, sample.time);

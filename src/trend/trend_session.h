@@ -126,7 +126,7 @@ class TrendSession {
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    bool stop_ = false;      // under mutex_
+    std::atomic<bool> stop_{false};  // set under mutex_, so that a wait cannot miss it
     bool shutdown_ = false;  // under mutex_
     std::thread thread_;
     Clock::time_point start_;

@@ -269,8 +269,8 @@ TEST_F(TrendSessionTest, BesideMultidropEachCycleHoldsThePortLockAndTheTwoTakeTu
     // A sampling time of 9999 s is ignored: cycles come back to back.
     // Both sides go on: forty trend cycles and forty polls after the trend began.
     const int pollsBefore = multidropCycles;
-    ASSERT_TRUE(sink.WaitFor(
-        [&] { return multidropCycles >= pollsBefore + 40 && sink.repaints >= 40; }));
+    ASSERT_TRUE(
+        sink.WaitFor([&] { return multidropCycles >= pollsBefore + 40 && sink.repaints >= 40; }));
     session->RequestStop();
     ASSERT_TRUE(sink.WaitFor([&] { return sink.ended == 1; }));
     session->Join();
@@ -307,6 +307,38 @@ TEST_F(TrendSessionTest, BesideMultidropEachCycleHoldsThePortLockAndTheTwoTakeTu
     }
     EXPECT_GE(trendRuns, 5);
     EXPECT_EQ(sink.Read(sink.beeps), 0);
+}
+
+TEST_F(TrendSessionTest, AStopWhileWaitingForTheLineBehindALongMultidropCycleEndsAtOnce) {
+    line.SetWord(1, 1, "0001");
+    flags.multidropActive = 1;
+    auto session = MakeSession();
+    ASSERT_TRUE(session->Prepare(SetupOf({{1, 1}}, 9999), ""));
+    // The multidrop stand-in holds the line for a long cycle (silent stations).
+    std::atomic<bool> release{false};
+    std::atomic<bool> holding{false};
+    std::thread multidrop([&] {
+        std::lock_guard<TurnLock> hold(portLock);
+        holding = true;
+        while (!release)
+            std::this_thread::sleep_for(5ms);
+    });
+    while (!holding)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(session->Start(640));
+    std::this_thread::sleep_for(100ms);  // the trend now waits for its turn
+    const auto asked = Clock::now();
+    session->RequestStop();
+    ASSERT_TRUE(sink.WaitFor([&] { return sink.ended == 1; }, 5s));
+    EXPECT_LT(sink.Read(sink.endedAt) - asked, 1s);
+    session->Join();
+    EXPECT_TRUE(line.Log().empty());
+    EXPECT_EQ(sink.Read(sink.beeps), 0);
+    release = true;
+    multidrop.join();
+    // The given-up turn does not block the line afterwards.
+    EXPECT_TRUE(portLock.try_lock());
+    portLock.unlock();
 }
 
 TEST_F(TrendSessionTest, AFullListDropsTheFiftyOldestWhilePaintsWalkIt) {
