@@ -7,9 +7,11 @@
 // always gets its turn before the releasing thread comes round again.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 class TurnLock {
   public:
@@ -21,6 +23,28 @@ class TurnLock {
         std::unique_lock<std::mutex> guard(mutex_);
         const std::uint64_t ticket = next_++;
         turn_.wait(guard, [&] { return serving_ == ticket; });
+    }
+
+    // Like lock(), but gives up as soon as `cancelled()` returns true; it is asked when the
+    // wait begins and each time wake() is called, under the lock's own mutex (so it must not
+    // take this lock). A ticket given up is passed over when its turn comes. Returns true
+    // when the lock was taken. A stop request uses it, so that a thread waiting for the line
+    // behind a long cycle of another does not have to wait for that cycle to end.
+    template <class Cancelled>
+    bool lock_unless(Cancelled cancelled) {
+        std::unique_lock<std::mutex> guard(mutex_);
+        const std::uint64_t ticket = next_++;
+        turn_.wait(guard, [&] { return serving_ == ticket || cancelled(); });
+        if (serving_ == ticket)
+            return true;
+        abandoned_.push_back(ticket);
+        return false;
+    }
+
+    // Makes the waiters of lock_unless ask their condition again.
+    void wake() {
+        { std::lock_guard<std::mutex> guard(mutex_); }
+        turn_.notify_all();
     }
 
     // Takes the lock only when nobody holds it and nobody waits for it.
@@ -36,6 +60,13 @@ class TurnLock {
         {
             std::lock_guard<std::mutex> guard(mutex_);
             ++serving_;
+            // Tickets given up are passed over.
+            for (auto it = std::find(abandoned_.begin(), abandoned_.end(), serving_);
+                 it != abandoned_.end();
+                 it = std::find(abandoned_.begin(), abandoned_.end(), serving_)) {
+                abandoned_.erase(it);
+                ++serving_;
+            }
         }
         turn_.notify_all();
     }
@@ -49,6 +80,7 @@ class TurnLock {
   private:
     std::mutex mutex_;
     std::condition_variable turn_;
-    std::uint64_t next_ = 0;     // the ticket the next lock() draws
-    std::uint64_t serving_ = 0;  // the ticket that holds the lock (or may take it)
+    std::uint64_t next_ = 0;                // the ticket the next lock() draws
+    std::uint64_t serving_ = 0;             // the ticket that holds the lock (or may take it)
+    std::vector<std::uint64_t> abandoned_;  // tickets given up by lock_unless, not yet passed
 };

@@ -64,11 +64,9 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
     state_->router = dynamic_cast<sio::LineRouter*>(state_->serial.get());
     state_->sink.SetParent(this);
 
-    // The menu starts idle. Run Single/Multidrop Monitoring and Run Trend open dialogs that
-    // this build does not have yet, so they stay grayed whatever the state table says.
+    // The menu starts idle.
     BuildMenu();
     available_.fill(true);
-    available_[static_cast<std::size_t>(MenuItem::RunTrend)] = false;
     SetMenuState(MenuState::Idle);
     SetConfigurationCommand(RunComConfigDlg);
 
@@ -114,8 +112,11 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent) {
 }
 
 MainWindow::~MainWindow() {
-    single_.reset();  // a run still going on closes its recording and ends first
-    // A multidrop run still polling ends before the port closes.
+    // Every run still going on ends before the port closes: the trend first (it may wait
+    // for the line behind a multidrop cycle), then single monitoring (which closes its
+    // recording) and multidrop polling.
+    ShutDownTrend();
+    single_.reset();
     multidrop_.reset();
     DestroyWaitDialog();
     if (state_->link.PortOpen())
@@ -161,7 +162,8 @@ void MainWindow::BuildMenu() {
             &QAction::triggered, this, &MainWindow::OnStopMultidrop);
 
     QMenu* trend = bar->addMenu("&Trend");
-    AddItem(trend, MenuItem::RunTrend, "Run Trend", 40013);
+    connect(AddItem(trend, MenuItem::RunTrend, "Run Trend", 40013), &QAction::triggered, this,
+            &MainWindow::OnRunTrend);
     connect(AddItem(trend, MenuItem::StopTrend, "Stop Trend", 40014), &QAction::triggered, this,
             &MainWindow::OnStopTrend);
 
@@ -291,6 +293,8 @@ void MainWindow::OnStopTrend() {
     if (!ui::AskYesNo(this, "Stop Trending ?", "Are You Sure to Stop Trending ?"))
         return;
     state_->flags.TrendRun = 0;
+    if (trend_)
+        trend_->RequestStop();
     stateEnabled_[static_cast<std::size_t>(MenuItem::StopTrend)] = false;
     RefreshActions();
     ShowWaitDialog("Trending will be Stopped !");
@@ -392,7 +396,14 @@ bool MainWindow::event(QEvent* event) {
             DestroyWaitDialog();
             SetMenuState(MenuState::MultidropEnded);
             return true;
+        case UM_RUN_TREND:
+            RunTrendMessage();
+            return true;
+        case UM_OPEN_TREND_WINDOW:
+            OpenTrendWindow();
+            return true;
         case UM_TREND_ENDED:
+            TrendEndedMessage();
             DestroyWaitDialog();
             SetMenuState(MenuState::TrendEnded);
             return true;

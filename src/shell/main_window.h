@@ -17,6 +17,9 @@
 #include "shell/menu_state.h"
 #include "shell/small_dialogs.h"
 #include "shell/thread_messages.h"
+#include "trend/trend_session.h"
+#include "trend/trend_settings.h"
+#include "trend/trend_window.h"
 
 class MultidropScreen;
 
@@ -92,6 +95,11 @@ class MainWindow : public QMainWindow {
     void StartMultidrop();
     MultidropScreen& Multidrop() { return *multidrop_; }
 
+    // Trending (trend_commands.cpp): Run Trend, and the trend window and session shown.
+    void OnRunTrend();
+    TrendWindow* TrendWin() const { return trendWindow_; }
+    TrendSession* Trend() const { return trend_.get(); }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -119,4 +127,17 @@ class MainWindow : public QMainWindow {
     bool wizardRunning_ = false;
     std::unique_ptr<SingleMonitor> single_;
     std::unique_ptr<MultidropScreen> multidrop_;
+
+    // Trending (trend_commands.cpp).
+    TrendSession* NewTrendSession();
+    void RunTrendMessage();
+    void OpenTrendWindow();
+    void TrendEndedMessage();
+    void ShutDownTrend();
+    TrendSettings trendSettings_ = TrendSettings::Defaults();
+    std::string trendRecordPath_;
+    std::unique_ptr<TrendWindowSink> trendSink_;  // outlives the sessions that report to it
+    std::unique_ptr<TrendSession> trend_;         // the trend shown in the trend window
+    std::unique_ptr<TrendSession> pendingTrend_;  // prepared, waiting for its window
+    QPointer<TrendWindow> trendWindow_;
 };

@@ -60,4 +60,38 @@ TEST(TurnLock, TryLockFailsWhileHeldOrAwaited) {
     lock.unlock();
 }
 
+// A waiter that gives up leaves the queue: the next one in line gets the lock when the holder
+// lets go, and a waiter that did not give up is not disturbed by wake().
+TEST(TurnLock, AWaiterThatGivesUpIsPassedOver) {
+    TurnLock lock;
+    lock.lock();
+    std::atomic<bool> cancel{false};
+    std::atomic<int> result{-1};
+    std::thread quitter([&] { result = lock.lock_unless([&] { return cancel.load(); }) ? 1 : 0; });
+    std::this_thread::sleep_for(20ms);  // the quitter draws its ticket first
+    std::atomic<bool> got{false};
+    std::thread patient([&] {
+        std::lock_guard<TurnLock> hold(lock);
+        got = true;
+    });
+    std::this_thread::sleep_for(20ms);
+    lock.wake();  // nothing to give up yet
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(result, -1);
+    cancel = true;
+    lock.wake();
+    quitter.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(got);
+    lock.unlock();
+    patient.join();
+    EXPECT_TRUE(got);
+    // Afterwards the lock is free again.
+    EXPECT_TRUE(lock.try_lock());
+    lock.unlock();
+    // When its turn comes first, lock_unless takes the lock.
+    EXPECT_TRUE(lock.lock_unless([] { return false; }));
+    lock.unlock();
+}
+
 }  // namespace

@@ -93,10 +93,9 @@ TEST_F(MainWindowTest, IdleMenuGraysWhatThisBuildCannotStartYet) {
     EXPECT_TRUE(Enabled(*window, MenuItem::UpLoad));
     EXPECT_TRUE(Enabled(*window, MenuItem::Configuration));
     EXPECT_TRUE(Enabled(*window, MenuItem::About));
-    // The trend setup dialog comes later: its Run item stays gray.
     EXPECT_TRUE(Enabled(*window, MenuItem::RunSingle));
     EXPECT_TRUE(Enabled(*window, MenuItem::RunMultidrop));
-    EXPECT_FALSE(Enabled(*window, MenuItem::RunTrend));
+    EXPECT_TRUE(Enabled(*window, MenuItem::RunTrend));
     EXPECT_FALSE(Enabled(*window, MenuItem::StopSingle));
     EXPECT_FALSE(Enabled(*window, MenuItem::StopMultidrop));
     EXPECT_FALSE(Enabled(*window, MenuItem::StopTrend));
