@@ -95,16 +95,7 @@ QString RunSingleFileDialog(QWidget* owner, const SingleFileRequest& request) {
     return dialog.selectedFiles().first();
 }
 
-QColor ColourOfRef(std::uint32_t ref) {
-    return QColor(static_cast<int>(ref & 0xFF), static_cast<int>((ref >> 8) & 0xFF),
-                  static_cast<int>((ref >> 16) & 0xFF));
-}
 
-std::uint32_t RefOfColour(const QColor& colour) {
-    return static_cast<std::uint32_t>(colour.red()) |
-           (static_cast<std::uint32_t>(colour.green()) << 8) |
-           (static_cast<std::uint32_t>(colour.blue()) << 16);
-}
 
 SingleMoniConfigDlg::SingleMoniConfigDlg(const std::string& monitorFolder,
                                          const std::string& graphFolder, QWidget* parent)

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/colour_ref.h"
 #include "monitor/single_setup.h"
 
 // A file dialog of single monitoring, as asked for.
@@ -35,9 +36,6 @@ void SetSingleColourDialogHook(SingleColourDialogHook hook);
 // Runs a file dialog (or its hook); the chosen path or an empty text.
 QString RunSingleFileDialog(QWidget* owner, const SingleFileRequest& request);
 
-// 0x00BBGGRR to a colour and back.
-QColor ColourOfRef(std::uint32_t ref);
-std::uint32_t RefOfColour(const QColor& colour);
 
 class SingleMoniConfigDlg : public QDialog {
     Q_OBJECT

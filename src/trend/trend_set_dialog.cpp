@@ -48,15 +48,7 @@ QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QString& accessi
 
 }  // namespace
 
-QColor ColourOfRef(std::uint32_t ref) {
-    return QColor(static_cast<int>(ref & 0xFF), static_cast<int>((ref >> 8) & 0xFF),
-                  static_cast<int>((ref >> 16) & 0xFF));
-}
 
-std::uint32_t RefOfColour(const QColor& c) {
-    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
-           (static_cast<std::uint32_t>(c.blue()) << 16);
-}
 
 void TrendSetDlg::SetFileHook(FileHook hook) {
     FileHookRef() = std::move(hook);

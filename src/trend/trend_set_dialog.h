@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/colour_ref.h"
 #include "trend/trend_settings.h"
 
 class QCheckBox;
@@ -88,6 +89,3 @@ class TrendSetDlg : public QDialog {
     std::array<Row, kTrendRows> rows_{};
 };
 
-// COLORREF (0x00BBGGRR) and QColor.
-QColor ColourOfRef(std::uint32_t colorRef);
-std::uint32_t RefOfColour(const QColor& colour);
