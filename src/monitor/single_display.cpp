@@ -373,6 +373,7 @@ void SingleMonitor::Shutdown() {
     }
     session_.reset();
     state_.flags.SingleRun = 0;
+    EndLineActivity();
 }
 
 bool SingleMonitor::eventFilter(QObject* watched, QEvent* event) {
@@ -424,7 +425,16 @@ bool SingleMonitor::Start() {
         RemoveDisplay();
         return false;
     }
+    lineActivity_ = "Single monitoring of address " + std::to_string(setup_.address);
+    state_.activity.Begin(lineActivity_);
     return true;
+}
+
+void SingleMonitor::EndLineActivity() {
+    if (lineActivity_.empty())
+        return;
+    state_.activity.End(lineActivity_);
+    lineActivity_.clear();
 }
 
 void SingleMonitor::RequestStop() {
@@ -442,6 +452,7 @@ void SingleMonitor::FinishSession() {
 
 void SingleMonitor::Ended() {
     FinishSession();
+    EndLineActivity();
     state_.flags.GraphFileOpen = 0;
     state_.flags.SingleRun = 0;
     if (display_)

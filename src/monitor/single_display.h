@@ -152,5 +152,8 @@ class SingleMonitor : public QObject {
     std::unique_ptr<GraphPointList> points_;
     std::unique_ptr<Sink> sink_;
     std::unique_ptr<SingleSession> session_;
+    // What the status bar shows while the run uses the line; empty when no run does.
+    std::string lineActivity_;
+    void EndLineActivity();
     QPointer<SingleDisplay> display_;
 };

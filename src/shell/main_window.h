@@ -134,6 +134,8 @@ class MainWindow : public QMainWindow {
     void OpenTrendWindow();
     void TrendEndedMessage();
     void ShutDownTrend();
+    void EndTrendActivity();
+    bool trendActivityShown_ = false;
     TrendSettings trendSettings_ = TrendSettings::Defaults();
     std::string trendRecordPath_;
     std::unique_ptr<TrendWindowSink> trendSink_;  // outlives the sessions that report to it

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The status bar's name of a running trend.
+constexpr const char* kTrendActivity = "Trend";
+
 // The screen width class the layout values were chosen for.
 int ScreenWidthOf(const LayoutValues& layout) {
     if (layout.trendClientWidth == 580)
@@ -71,6 +74,8 @@ void MainWindow::RunTrendMessage() {
 void MainWindow::OpenTrendWindow() {
     if (!pendingTrend_)
         return;
+    // The trend window takes the place of a single monitoring display left from a run.
+    RemoveSingleDisplay();
     // A new trend replaces the window and the points of the previous one.
     if (trendWindow_)
         delete trendWindow_.data();
@@ -95,6 +100,15 @@ void MainWindow::OpenTrendWindow() {
     DestroyWaitDialog();
     SetMenuState(MenuState::TrendRunning);
     f.TrendStarting = 0;
+    state_->activity.Begin(kTrendActivity);
+    trendActivityShown_ = true;
+}
+
+void MainWindow::EndTrendActivity() {
+    if (!trendActivityShown_)
+        return;
+    state_->activity.End(kTrendActivity);
+    trendActivityShown_ = false;
 }
 
 void MainWindow::TrendEndedMessage() {
@@ -104,12 +118,14 @@ void MainWindow::TrendEndedMessage() {
         return;
     trend_->Join();
     trend_->CloseRecording();
+    EndTrendActivity();
 }
 
 void MainWindow::ShutDownTrend() {
     pendingTrend_.reset();
     if (trend_)
         trend_->Shutdown();
+    EndTrendActivity();
     if (trendWindow_)
         delete trendWindow_.data();
     trend_.reset();

@@ -341,6 +341,9 @@ TEST_F(SingleWindowTest, ARunShowsValuesAndGraphRecordsAndStopsPromptlyFromTheMe
     EXPECT_FALSE(window->Action(MenuItem::RunSingle)->isEnabled());
     EXPECT_FALSE(window->Action(MenuItem::UpLoad)->isEnabled());
     EXPECT_EQ(window->State().flags.GraphFileOpen, 1);
+    EXPECT_EQ(window->State().activity.Running(),
+              std::vector<std::string>{"Single monitoring of address 1"})
+        << "the status bar names the run";
     EXPECT_EQ(d->DigitalName(0)->text(), "PV");
     EXPECT_EQ(d->DigitalName(2)->text(), ".....");
     EXPECT_FALSE(d->DigitalValue(0)->text().isEmpty());
@@ -380,6 +383,7 @@ TEST_F(SingleWindowTest, ARunShowsValuesAndGraphRecordsAndStopsPromptlyFromTheMe
     EXPECT_EQ(window->State().flags.SingleRun, 0);
     EXPECT_EQ(window->State().flags.GraphFileOpen, 0);
     EXPECT_EQ(window->State().flags.SingleShown, 1);  // the display stays
+    EXPECT_TRUE(window->State().activity.Running().empty());
     EXPECT_FALSE(d->List(SingleList::Mode)->isEnabled());
 
     RecordingMessageSink reader;

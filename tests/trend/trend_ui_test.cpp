@@ -515,6 +515,8 @@ TEST_F(TrendMainWindowTest, RunTrendOpensTheWindowAndStopTrendEndsItAndClosesThe
     EXPECT_EQ(window->WaitDialog(), nullptr);
     ASSERT_TRUE(SpinUntil([&] { return window->Trend()->Points().Count() >= 2; }));
     EXPECT_EQ(window->State().flags.GraphFileOpen, 1);
+    EXPECT_EQ(window->State().activity.Running(), std::vector<std::string>{"Trend"})
+        << "the status bar names the trend";
 
     window->Action(MenuItem::StopTrend)->trigger();
     ASSERT_NE(window->WaitDialog(), nullptr);
@@ -524,6 +526,7 @@ TEST_F(TrendMainWindowTest, RunTrendOpensTheWindowAndStopTrendEndsItAndClosesThe
     EXPECT_FALSE(Enabled(MenuItem::StopTrend));
     EXPECT_TRUE(Enabled(MenuItem::UpLoad));
     EXPECT_EQ(window->State().flags.GraphFileOpen, 0);
+    EXPECT_TRUE(window->State().activity.Running().empty());
     RecordingMessageSink viewer;
     const auto summary = ReadGraphSummary(recordPath, GraphKind::Trend, viewer);
     ASSERT_TRUE(summary.has_value());
