@@ -17,3 +17,7 @@ std::string Cp949ToUtf8(const std::string& cp949);
 void PutCp949Field(std::uint8_t* field, std::size_t size, const std::string& utf8);
 // Reads a fixed code page 949 field (up to its first NUL, or its full size) as UTF-8.
 std::string GetCp949Field(const std::uint8_t* field, std::size_t size);
+// Reads a field of a file that the program also writes (setup files): the text as a save
+// would write it back, so that a file opened and saved again reads the same. It stops at
+// the first NUL or keeps room for one, and bytes that are not code page 949 read as '?'.
+std::string GetCp949FieldAsSaved(const std::uint8_t* field, std::size_t size);

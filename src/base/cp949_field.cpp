@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/cp949.h"
@@ -24,4 +25,12 @@ void PutCp949Field(std::uint8_t* field, std::size_t size, const std::string& utf
 
 std::string GetCp949Field(const std::uint8_t* field, std::size_t size) {
     return Cp949ToUtf8(GetFixedText(field, size));
+}
+
+std::string GetCp949FieldAsSaved(const std::uint8_t* field, std::size_t size) {
+    if (size == 0)
+        return {};
+    std::vector<std::uint8_t> saved(size);
+    PutCp949Field(saved.data(), size, GetCp949Field(field, size));
+    return GetCp949Field(saved.data(), size);
 }

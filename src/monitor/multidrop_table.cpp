@@ -46,7 +46,7 @@ MultiDropRow DecodeMultiDropRow(const std::uint8_t* p) {
     // A text that lacks its NUL stops at its field's end and is then cut as a save would cut
     // it, so that a row read from a file and saved again reads back the same.
     auto text = [p](std::size_t at, std::size_t size) {
-        return FitMulField(GetCp949Field(p + at, size), size);
+        return GetCp949FieldAsSaved(p + at, size);
     };
     MultiDropRow row;
     row.address = text(kAddressAt, kMulAddressSize);

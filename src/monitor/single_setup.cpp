@@ -59,14 +59,14 @@ Bytes EncodeSingleMoniSetup(const SingleMoniSetup& s) {
 
 SingleMoniSetup DecodeSingleMoniSetup(const std::uint8_t* p) {
     SingleMoniSetup s;
-    s.title = GetCp949Field(p, kTitleSize);
+    s.title = GetCp949FieldAsSaved(p, kTitleSize);
     s.address = GetI32LE(p + 84);
     s.samplingSeconds = GetI32LE(p + 88);
     for (int k = 0; k < kSingleSlots; ++k) {
         DigitalDataItem& d = s.digital[k];
         const std::uint8_t* q = p + kDigitalBase + kDigitalSize * static_cast<std::size_t>(k);
         d.enabled = GetI32LE(q + 0);
-        d.contents = GetCp949Field(q + 4, kContentsSize);
+        d.contents = GetCp949FieldAsSaved(q + 4, kContentsSize);
         d.reg = GetI32LE(q + 16);
         d.dotPosition = GetI32LE(q + 20);
         d.unitIndex = GetI32LE(q + 24);
@@ -75,7 +75,7 @@ SingleMoniSetup DecodeSingleMoniSetup(const std::uint8_t* p) {
         GraphDataItem& g = s.graph[k];
         const std::uint8_t* q = p + kGraphBase + kGraphSize * static_cast<std::size_t>(k);
         g.enabled = GetI32LE(q + 0);
-        g.contents = GetCp949Field(q + 4, kContentsSize);
+        g.contents = GetCp949FieldAsSaved(q + 4, kContentsSize);
         g.reg = GetI32LE(q + 16);
         g.frLow = GetI32LE(q + 20);
         g.frHigh = GetI32LE(q + 24);

@@ -103,12 +103,12 @@ std::optional<TrendSettings> DecodeTrendSettings(const Bytes& image) {
         return std::nullopt;
     const std::uint8_t* p = image.data();
     TrendSettings s;
-    s.title = GetCp949Field(p + kOffTitle, kTrendTitleField);
+    s.title = GetCp949FieldAsSaved(p + kOffTitle, kTrendTitleField);
     s.samplingSeconds = GetI32LE(p + kOffSampling);
     GetArray(p + kOffEnabled, s.enabled);
     GetArray(p + kOffAddresses, s.addresses);
     for (int i = 0; i < kTrendRows; ++i)
-        s.tags[static_cast<std::size_t>(i)] = GetCp949Field(
+        s.tags[static_cast<std::size_t>(i)] = GetCp949FieldAsSaved(
             p + kOffTags + kTrendTagField * static_cast<std::size_t>(i), kTrendTagField);
     GetArray(p + kOffRegisters, s.registers);
     GetArray(p + kOffFrLow, s.frLow);

@@ -13,6 +13,8 @@
 #include "graphdata/graph_records.h"
 #include "link/comm_settings.h"
 #include "monitor/multidrop_table.h"
+#include "monitor/single_setup.h"
+#include "trend/trend_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -169,6 +171,42 @@ void MultidropFiles() {
     Seed("fuzz_multidrop_file", "ragged.MUL", oneAndAHalf);
 }
 
+// The first byte picks the kind: 0 a single monitoring setup, 1 a trend setup.
+void SetupFiles() {
+    SingleMoniSetup single;
+    single.title = "건조로 Zone A";
+    single.address = 7;
+    single.samplingSeconds = 2;
+    single.digital[0] = {1, "PV", 1, 1, 2};
+    single.graph[0] = {1, "SV", 2, -500, 1500, 1, 2, 0x0000FF};
+    single.graph[1] = {1, "OUT", 3, 0, 1000, 1, 0, 0x00FF00};
+    single.digitalCount = 1;
+    single.graphCount = 2;
+    Bytes image = EncodeSingleMoniSetup(single);
+    image.insert(image.begin(), 0);
+    Seed("fuzz_setup_files", "single.bin", image);
+    image = EncodeSingleMoniSetup(SingleMoniSetup{});
+    image.insert(image.begin(), 0);
+    Seed("fuzz_setup_files", "single-default.bin", image);
+
+    TrendSettings trend = TrendSettings::Defaults();
+    trend.title = "Line 2 온도";
+    for (int i = 0; i < 3; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        trend.enabled[k] = 1;
+        trend.addresses[k] = i + 1;
+        trend.tags[k] = "CH" + std::to_string(i + 1);
+        trend.registers[k] = 1;
+        trend.frLow[k] = -100;
+        trend.frHigh[k] = 1300;
+        trend.dotPosition[k] = i;
+    }
+    trend.enabledCount = 3;
+    image = EncodeTrendSettings(trend);
+    image.insert(image.begin(), 1);
+    Seed("fuzz_setup_files", "trend.bin", image);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +220,7 @@ int main(int argc, char** argv) {
     GraphFiles();
     Replies();
     MultidropFiles();
+    SetupFiles();
     std::printf("%d seed files in %s\n", written, root.string().c_str());
     return 0;
 }
