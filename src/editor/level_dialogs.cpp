@@ -536,6 +536,17 @@ void LevelDialog::TakePendingEdits() {
             EditFinished(c);
 }
 
+LevelDialog::~LevelDialog() {
+    for (Control& c : controls_) {
+        for (QWidget* w : {static_cast<QWidget*>(c.edit), static_cast<QWidget*>(c.combo)}) {
+            if (w) {
+                QObject::disconnect(w, nullptr, this, nullptr);
+                w->removeEventFilter(this);
+            }
+        }
+    }
+}
+
 void LevelDialog::accept() {
     TakePendingEdits();
     if (!dirty_) {

@@ -20,6 +20,9 @@ class LevelDialog : public QDialog {
     Q_OBJECT
   public:
     LevelDialog(ParamSet& set, LevelGroupId level, QWidget* parent);
+    // Cuts the fields' connections first: the dialog's base hides it while it is destroyed,
+    // and the field losing focus then must not reach this half-destroyed dialog.
+    ~LevelDialog() override;
 
     // OK: entries still being typed are taken first; an unchanged dialog closes; otherwise
     // "Parameter Change" asks: Yes writes the group to the store, No closes without writing,

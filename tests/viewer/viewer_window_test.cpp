@@ -409,7 +409,7 @@ TEST(ScrollTool, BarRequestsMoveTheViewAndTheBox) {
 // Sends a key the way the keyboard does: to the focused widget of the active window.
 void PressKey(QWidget* window, Qt::Key key) {
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 20000));  // generous on a loaded machine
     QTest::keyClick(static_cast<QWidget*>(nullptr), key);
 }
 
