@@ -170,7 +170,7 @@ std::optional<TrendFormError> ValidateTrendForm(const TrendFormTexts& form, Tren
     for (int i = 0; i < kTrendRows; ++i) {
         const auto r = static_cast<std::size_t>(i);
         const TrendRowTexts& row = form.rows[r];
-        char no[8];
+        char no[16];
         std::snprintf(no, sizeof no, "%02d", i + 1);
         const std::int32_t address = LeadingInt(row.address);
         if (row.on && (address < 1 || address > 99))
