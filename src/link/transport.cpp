@@ -147,6 +147,9 @@ int ControllerLink::SendFrame(int length) {
     if (length > kFrameSize)
         length = kFrameSize;
     ReportLineError(lib_.ClearTx(port));
+    // Bytes that came after the last exchange ended (a slow controller's late reply) are no
+    // answer to this request: drop them, so that they cannot be taken for its reply.
+    ReportLineError(lib_.ClearRx(port));
     lib_.Dtr(port, 'S');
     if (!WaitLine(true, true))
         return 0;

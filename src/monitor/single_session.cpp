@@ -292,9 +292,7 @@ void SingleSession::Run() {
     if (ok) {
         caps_ = SeriesCapsFromReply(link_.Reply());
         sink_.ShowSeries(caps_);
-        std::vector<int> user(plan_.monitorList.begin(),
-                              plan_.monitorList.end() - kSingleFixedRegisters.size());
-        ok = Exchange(BuildMonitorList(link_.TxFrame, plan_.address, user), 3);
+        ok = RegisterMonitorList();
     }
     if (!ok) {
         sink_.ShowCommError();
@@ -337,7 +335,23 @@ void SingleSession::Finish() {
     sink_.Ended();
 }
 
+bool SingleSession::RegisterMonitorList() {
+    std::vector<int> user(plan_.monitorList.begin(),
+                          plan_.monitorList.end() - kSingleFixedRegisters.size());
+    return Exchange(BuildMonitorList(link_.TxFrame, plan_.address, user), 3);
+}
+
 bool SingleSession::Poll() {
+    // A controller that refused the last poll may have lost its monitor list (it was
+    // switched off and on, or replaced): it gets the list again before the next poll.
+    if (registerAgain_) {
+        if (!RegisterMonitorList()) {
+            sink_.Beep();
+            sink_.ShowCommError();
+            return false;
+        }
+        registerAgain_ = false;
+    }
     std::string date, time;
     LocalDateTimeTexts(date, time);
     std::memcpy(link_.TxFrame, dmcFrame_, sizeof dmcFrame_);
@@ -345,6 +359,8 @@ bool SingleSession::Poll() {
     const int userCount = static_cast<int>(plan_.digital.size() + plan_.graph.size());
     if (Exchange(dmcLength_, 2))
         poll = DecodeMonitorReply(link_.Reply(), userCount);
+    else if (ClassifyReply(link_.Reply()) == 2)
+        registerAgain_ = true;
     if (!poll) {
         sink_.Beep();
         sink_.ShowCommError();

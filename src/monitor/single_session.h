@@ -175,6 +175,9 @@ class SingleSession {
     void Run();
     bool Exchange(int length, int attempts);
     bool Poll();
+    // Sends the monitor list (DMS) of the run; false when the controller did not take it.
+    bool RegisterMonitorList();
+    bool registerAgain_ = false;
     void CarryOutRequests();
     void AddPoint(const SinglePoll& poll);
     void WarnRecordingOnce();

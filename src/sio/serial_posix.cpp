@@ -27,8 +27,9 @@ namespace {
 
 struct PortState {
     int fd = -1;
-    // The settings last applied, so that a device that went away and came back under the
-    // same name can be opened again as it was.
+    // The name it was opened by and the settings last applied, so that a device that went
+    // away and came back under that name can be opened again as it was.
+    std::string path;
     termios tio{};
     bool softLines = false;
     bool softDtr = false;
@@ -111,6 +112,7 @@ class PosixSerialLibrary final : public SerialLibrary {
         p.softLines = ::ioctl(fd, TIOCMGET, &lines) != 0;
         p.softDtr = p.softRts = false;
         p.tio = tio;
+        p.path = path;
         p.rx.assign(static_cast<std::size_t>(rxQueue), 0);
         p.ClearQueue();
         p.fd = fd;
@@ -192,7 +194,7 @@ class PosixSerialLibrary final : public SerialLibrary {
                 // The device went away (an adapter unplugged, a simulator restarted). When
                 // the port's name leads to a device again, carry on with that one; the
                 // request starts again from its first byte.
-                if (!reopened && DeviceGone(error) && Reopen(port, *p)) {
+                if (!reopened && DeviceGone(error) && Reopen(*p)) {
                     reopened = true;
                     done = 0;
                     continue;
@@ -288,10 +290,10 @@ class PosixSerialLibrary final : public SerialLibrary {
                error == EPIPE;
     }
 
-    // Opens the port's device again with the settings it had; false when nothing is there.
-    static bool Reopen(int port, PortState& p) {
-        const int fd =
-            ::open(PortDevicePath(port).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // Opens the port's device again, by the name it was first opened by (never another
+    // device standing in for it) and with the settings it had; false when nothing is there.
+    static bool Reopen(PortState& p) {
+        const int fd = ::open(p.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return false;
         if (::tcsetattr(fd, TCSANOW, &p.tio) != 0) {

@@ -384,7 +384,15 @@ TEST_F(SingleMemoryTest, ARecordingThatCannotBeWrittenIsToldOnceAndTheRunGoesOn)
     const std::string later = (dir.Path() / "gone" / "RUN.GRS").string();
     auto second = StartRun(MakeSetup(0, 1), later);
     ASSERT_TRUE(sink.WaitFor([&] { return sink.values.size() >= 1; }));
-    std::filesystem::remove_all(dir.Path() / "gone");
+    std::error_code ec;
+    std::filesystem::remove_all(dir.Path() / "gone", ec);
+    if (ec) {
+        // Windows keeps the folder of a file that is open (the recording's lock) from being
+        // removed: the recording goes on, nothing to tell.
+        StopAndWait(*second);
+        EXPECT_TRUE(sink.messages.empty());
+        return;
+    }
     const std::size_t seen = sink.Read<std::size_t>([&] { return sink.values.size(); });
     ASSERT_TRUE(sink.WaitFor([&] { return sink.values.size() >= seen + 3; }));
     StopAndWait(*second);
