@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "catalogue/param_file.h"
+#include "ui/file_dialog.h"
 
 namespace {
 
@@ -18,22 +19,8 @@ FileDialogHook& Hook() {
 QString RunDialog(QWidget* owner, const FileDialogRequest& request) {
     if (Hook())
         return Hook()(request);
-    QFileDialog dialog(owner, request.title, request.folder, request.filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    // File names match the filter whatever their case, as "x.par" and "X.PAR" are both ours.
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    if (request.save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    return ui::RunFileDialog(owner, {request.title, request.folder, request.filter,
+                                     request.defaultSuffix, request.save, QString()});
 }
 
 FileDialogRequest MakeRequest(const AppState& state, bool save, int folderIndex) {

@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -24,21 +25,8 @@ MulFileDialogHook& Hook() {
 QString RunFileDialog(QWidget* owner, const MulFileDialogRequest& request) {
     if (Hook())
         return Hook()(request);
-    QFileDialog dialog(owner, request.title, request.folder, request.filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    // "x.mul" and "X.MUL" are both ours.
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    if (request.save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    return ui::RunFileDialog(owner, {request.title, request.folder, request.filter,
+                                     request.defaultSuffix, request.save, QString()});
 }
 
 MulFileDialogRequest MakeRequest(bool save, const std::string& folder) {

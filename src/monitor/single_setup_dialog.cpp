@@ -12,6 +12,7 @@
 
 #include "base/files.h"
 #include "graphdata/unit_table.h"
+#include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -77,22 +78,8 @@ void SetSingleColourDialogHook(SingleColourDialogHook hook) {
 QString RunSingleFileDialog(QWidget* owner, const SingleFileRequest& request) {
     if (FileHook())
         return FileHook()(request);
-    QFileDialog dialog(owner, request.title, request.folder, request.filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    // "x.sng" and "X.SNG" are both setup files.
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    if (request.save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    return ui::RunFileDialog(owner, {request.title, request.folder, request.filter,
+                                     request.defaultSuffix, request.save, QString()});
 }
 
 

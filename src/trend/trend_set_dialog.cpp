@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -238,22 +239,8 @@ bool TrendSetDlg::Validate() {
 QString TrendSetDlg::RunFileDialog(const FileRequest& request) {
     if (FileHookRef())
         return FileHookRef()(request);
-    QFileDialog dialog(this, request.title, request.folder, request.filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    if (request.save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (!request.selected.isEmpty())
-        dialog.selectFile(request.selected);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    return ui::RunFileDialog(this, {request.title, request.folder, request.filter,
+                                     request.defaultSuffix, request.save, request.selected});
 }
 
 namespace {
