@@ -69,6 +69,11 @@ struct Seen {
         }
         changed.notify_all();
     }
+    template <class T>
+    T Read(const T& field) {
+        std::lock_guard<std::mutex> g(lock);
+        return field;
+    }
     bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds bound) {
         std::unique_lock<std::mutex> g(lock);
         return changed.wait_for(g, bound, done);
@@ -320,13 +325,13 @@ void FaultMatrixTest::RunSingle(Trouble trouble) {
         EXPECT_TRUE(seen.WaitFor([&] { return seen.goodSamples >= 2; }, kBound));
     }
     Heal(trouble);
-    if (seen.ended) {
+    if (seen.Read(seen.ended)) {
         session = std::make_unique<SingleSession>(*link, sink, points);
         session->SetTiming({50ms, 100ms});
         seen.Note([&] { seen.ended = false; });
         ASSERT_TRUE(session->Start(setup, record));
     }
-    const int before = seen.goodSamples;
+    const int before = seen.Read(seen.goodSamples);
     EXPECT_TRUE(seen.WaitFor([&] { return seen.goodSamples >= before + 2; }, kBound))
         << "does not work again";
     session->RequestStop();
@@ -356,7 +361,7 @@ void FaultMatrixTest::RunMultidrop(Trouble trouble) {
         EXPECT_TRUE(seen.WaitFor([&] { return seen.failures >= 1; }, kBound)) << "no \"Comm \"";
     }
     Heal(trouble);
-    const int before = seen.goodSamples;
+    const int before = seen.Read(seen.goodSamples);
     EXPECT_TRUE(seen.WaitFor([&] { return seen.goodSamples >= before + 2; }, kBound))
         << "does not work again";
     run = 0;
@@ -395,7 +400,7 @@ void FaultMatrixTest::RunTrend(Trouble trouble) {
         EXPECT_TRUE(seen.WaitFor([&] { return seen.failures >= 1; }, kBound)) << "no beep";
     }
     Heal(trouble);
-    const int before = seen.goodSamples;
+    const int before = seen.Read(seen.goodSamples);
     EXPECT_TRUE(seen.WaitFor([&] { return seen.goodSamples >= before + 2; }, kBound))
         << "does not work again";
     session.RequestStop();
