@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "base/cp949.h"
 
@@ -174,4 +175,16 @@ std::string FormatGraphTime(int hour, int minute, int second) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", hour, minute, second);
     return buf;
+}
+
+void LocalDateTimeTexts(std::string& date, std::string& time) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &now);
+#else
+    localtime_r(&now, &tm);
+#endif
+    date = FormatGraphDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    time = FormatGraphTime(tm.tm_hour, tm.tm_min, tm.tm_sec);
 }

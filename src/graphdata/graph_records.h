@@ -80,3 +80,5 @@ std::string GraphHeaderPath(const std::string& registerPath, GraphKind kind);
 // Date and time texts of a sample as the recorders write them.
 std::string FormatGraphDate(int year, int month, int day);
 std::string FormatGraphTime(int hour, int minute, int second);
+// The local date and time of now as a sample carries them.
+void LocalDateTimeTexts(std::string& date, std::string& time);

@@ -17,18 +17,6 @@ constexpr const char* kRecordText =
 
 }  // namespace
 
-void LocalDateTimeTexts(std::string& date, std::string& time) {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &now);
-#else
-    localtime_r(&now, &tm);
-#endif
-    date = FormatGraphDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    time = FormatGraphTime(tm.tm_hour, tm.tm_min, tm.tm_sec);
-}
-
 SeriesCaps SeriesCapsFromReply(std::string_view reply) {
     SeriesCaps caps;
     if (reply.find("DR") != std::string_view::npos) {

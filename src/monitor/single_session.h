@@ -209,6 +209,3 @@ class SingleSession {
     std::thread thread_;
     std::atomic<bool> running_{false};
 };
-
-// Local date "YYYY-MM-DD" and time "hh:mm:ss" of now.
-void LocalDateTimeTexts(std::string& date, std::string& time);

@@ -13,19 +13,6 @@ const char* const kTrendRecordFailText =
 
 namespace {
 
-// The local date and time texts of a sample.
-void LocalDateTime(std::string& date, std::string& time) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    date = FormatGraphDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    time = FormatGraphTime(local.tm_hour, local.tm_min, local.tm_sec);
-}
-
 // How long a wait may last before the run flag is looked at again, for a stop that clears
 // the flag without waking the thread.
 constexpr std::chrono::milliseconds kFlagPoll{200};
@@ -219,7 +206,7 @@ bool TrendSession::Cycle() {
     }
 
     GraphSample sample;
-    LocalDateTime(sample.date, sample.time);
+    LocalDateTimeTexts(sample.date, sample.time);
 
     bool ok = true;
     bool stopped = false;
