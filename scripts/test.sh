@@ -20,7 +20,7 @@ echo "== Windows: the core's tests and the Win32 serial backend, under Wine"
 (cd "$BUILD_MINGW" && ctest --output-on-failure -j "$(nproc)" --timeout 300) || status=1
 stamp
 echo "== Fuzz targets: their seed corpora and a short bounded run"
-FUZZ_RUNS=5000 bash "$ROOT/scripts/fuzz.sh" || status=1
+FUZZ_RUNS=5000 FUZZ_JOBS="$(nproc)" bash "$ROOT/scripts/fuzz.sh" || status=1
 stamp
 if [ "${TK_SKIP_SANITIZERS:-0}" != 1 ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
