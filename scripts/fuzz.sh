@@ -5,7 +5,7 @@
 #   bash scripts/fuzz.sh [SECONDS]
 # With FUZZ_RUNS=N instead, each target runs its corpus and then N more inputs (the bounded
 # run of the test command). FUZZ_JOBS=N fuzzes N targets at a time (default 1); the table is
-# printed in target order once all have ended.
+# printed in target order once all have ended. FUZZ_TARGETS="fuzz_reply ..." runs only those.
 source "$(dirname "$0")/common.sh"
 SECONDS_PER_TARGET="${1:-60}"
 install_missing
@@ -19,9 +19,8 @@ mkdir -p "$FINDINGS"
 
 status=0
 JOBS="${FUZZ_JOBS:-1}"
-RESULTS="$FUZZ_BUILD/results"
-rm -rf "$RESULTS"
-mkdir -p "$RESULTS"
+RESULTS=$(mktemp -d)
+trap 'rm -rf "$RESULTS"' EXIT
 
 fuzz_one() {  # fuzz_one <target>: writes "<executions> <findings> <rc>" to $RESULTS/<target>
   local target="$1"
@@ -48,7 +47,7 @@ fuzz_one() {  # fuzz_one <target>: writes "<executions> <findings> <rc>" to $RES
   echo "${runs:-0} $found $rc" > "$RESULTS/$target"
 }
 
-targets=$(tr ';' ' ' < "$FUZZ_BUILD/fuzz-targets.txt")
+targets="${FUZZ_TARGETS:-$(tr ';' ' ' < "$FUZZ_BUILD/fuzz-targets.txt")}"
 for target in $targets; do
   while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
   fuzz_one "$target" &

@@ -8,13 +8,35 @@
 
 namespace {
 
+// One conversion descriptor per direction and thread, opened on first use: opening one costs
+// far more than converting a short field, and recordings decode two fields per sample.
+class Descriptor {
+  public:
+    Descriptor(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Descriptor() {
+        if (Usable())
+            iconv_close(cd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    bool Usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    // The descriptor in its initial shift state, as a fresh one.
+    iconv_t Fresh() {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return cd_;
+    }
+
+  private:
+    iconv_t cd_;
+};
+
 // Converts with iconv; on an unconvertible or invalid input sequence writes `replacement`
-// and skips `skip` input bytes.
-std::string Convert(const char* to, const char* from, const std::string& in,
+// and skips one input character (a whole sequence when the input is UTF-8).
+std::string Convert(Descriptor& descriptor, bool fromUtf8, const std::string& in,
                     const std::string& replacement) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (!descriptor.Usable())
         return in;
+    iconv_t cd = descriptor.Fresh();
     std::string out;
     out.resize(in.size() * 4 + 16);
     char* inPtr = const_cast<char*>(in.data());
@@ -40,7 +62,7 @@ std::string Convert(const char* to, const char* from, const std::string& in,
             outLeft = out.size() - done;
         }
         std::size_t skip = 1;
-        if (std::string(from) == "UTF-8") {
+        if (fromUtf8) {
             // Skip a whole UTF-8 sequence.
             const auto c = static_cast<unsigned char>(*inPtr);
             skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
@@ -54,7 +76,6 @@ std::string Convert(const char* to, const char* from, const std::string& in,
         inPtr += skip;
         inLeft -= skip;
     }
-    iconv_close(cd);
     out.resize(static_cast<std::size_t>(outPtr - out.data()));
     return out;
 }
@@ -62,9 +83,11 @@ std::string Convert(const char* to, const char* from, const std::string& in,
 }  // namespace
 
 std::string Utf8ToCp949(const std::string& utf8) {
-    return Convert("CP949", "UTF-8", utf8, "?");
+    thread_local Descriptor descriptor("CP949", "UTF-8");
+    return Convert(descriptor, true, utf8, "?");
 }
 
 std::string Cp949ToUtf8(const std::string& cp949) {
-    return Convert("UTF-8", "CP949", cp949, "\xEF\xBF\xBD");
+    thread_local Descriptor descriptor("UTF-8", "CP949");
+    return Convert(descriptor, false, cp949, "\xEF\xBF\xBD");
 }

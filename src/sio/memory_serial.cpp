@@ -16,24 +16,27 @@ void MemorySerialLibrary::Inject(std::chrono::milliseconds delay, const std::str
 }
 
 void MemorySerialLibrary::Schedule(Clock::time_point start, const std::vector<Chunk>& chunks) {
+    const auto byTime = [](const Timed& a, const Timed& b) { return a.at < b.at; };
+    const std::size_t before = queue_.size();
     Clock::time_point t = start;
     for (const Chunk& c : chunks) {
         t += c.delay;
         for (char ch : c.bytes)
             queue_.push_back({t, static_cast<unsigned char>(ch)});
     }
-    std::stable_sort(queue_.begin(), queue_.end(),
-                     [](const Timed& a, const Timed& b) { return a.at < b.at; });
+    // The queue stays ordered by arrival time, bytes of the same time in the order given.
+    // New bytes mostly come after all the queued ones; only then is nothing moved.
+    const auto mid = queue_.begin() + static_cast<std::ptrdiff_t>(before);
+    if (!std::is_sorted(mid, queue_.end(), byTime))
+        std::stable_sort(mid, queue_.end(), byTime);
+    if (mid != queue_.begin() && mid != queue_.end() && byTime(*mid, *(mid - 1)))
+        std::inplace_merge(queue_.begin(), mid, queue_.end(), byTime);
 }
 
 int MemorySerialLibrary::ArrivedLocked(Clock::time_point now) const {
-    int n = 0;
-    for (const Timed& t : queue_) {
-        if (t.at > now)
-            break;
-        ++n;
-    }
-    return n;
+    const auto arrived =
+        std::partition_point(queue_.begin(), queue_.end(), [&](const Timed& t) { return t.at <= now; });
+    return static_cast<int>(arrived - queue_.begin());
 }
 
 std::vector<std::string> MemorySerialLibrary::Written() const {
