@@ -80,14 +80,26 @@ std::string Convert(Descriptor& descriptor, bool fromUtf8, const std::string& in
     return out;
 }
 
+// Bytes 0-127 are the same characters in code page 949 and UTF-8; most fields hold only those.
+bool IsAscii(const std::string& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::string Utf8ToCp949(const std::string& utf8) {
+    if (IsAscii(utf8))
+        return utf8;
     thread_local Descriptor descriptor("CP949", "UTF-8");
     return Convert(descriptor, true, utf8, "?");
 }
 
 std::string Cp949ToUtf8(const std::string& cp949) {
+    if (IsAscii(cp949))
+        return cp949;
     thread_local Descriptor descriptor("UTF-8", "CP949");
     return Convert(descriptor, false, cp949, "\xEF\xBF\xBD");
 }
