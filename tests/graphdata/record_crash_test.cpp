@@ -1,8 +1,6 @@
 // A recording whose writer is killed in the middle: the samples written before the kill
 // must all be readable, after the reader's question, and nothing else may be lost.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
@@ -10,6 +8,7 @@
 #include "base/files.h"
 #include "graph_fixtures.h"
 #include "graphdata/graph_file.h"
+#include "support/killed_writer.h"
 
 namespace {
 
@@ -19,35 +18,20 @@ TEST(RecordingCrash, SigkillMidRecordingLeavesEverySampleWrittenBeforeIt) {
     const Bytes image = fixtures::TrendHeader(0, 10);
     const TrendGraphHeader header = DecodeTrendGraphHeader(image.data(), image.size());
 
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int written = KillWriterAfter(300, [&](int report) {
         // The writer: records sample after sample and reports each one written.
-        close(report[0]);
         GraphRecorder recorder;
         recorder.Start(path, header);
         for (int n = 1;; ++n) {
             const Bytes s = fixtures::Sample(1 + n / 86400, n % 86400, n);
             if (!recorder.Append(DecodeGraphSample(s.data(), s.size())))
                 _exit(2);
-            if (write(report[1], &n, sizeof n) != sizeof n)
+            if (write(report, &n, sizeof n) != sizeof n)
                 _exit(3);
             usleep(200);
         }
-    }
-    close(report[1]);
-    int written = 0, n = 0;
-    while (written < 300 && read(report[0], &n, sizeof n) == sizeof n)
-        written = n;
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    while (read(report[0], &n, sizeof n) == sizeof n)
-        written = n;  // reports sent before the kill landed
-    close(report[0]);
+    });
+    ASSERT_GE(written, 300) << "the writer was killed while recording";
 
     const Bytes headerBefore = *ReadFileBytes(GraphHeaderPath(path, GraphKind::Trend));
     EXPECT_EQ(headerBefore[0], 1) << "the header still says in use";

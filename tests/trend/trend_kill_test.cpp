@@ -3,8 +3,6 @@
 // killed. The viewer must then open the recording after its question, with every sample the
 // session had written, in order and with the values read from the line.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +12,7 @@
 #include "controller_sim.h"
 #include "graphdata/graph_file.h"
 #include "graphdata/record_lock.h"
+#include "support/killed_writer.h"
 #include "support/scratch_dir.h"
 #include "trend/trend_fixture.h"
 #include "viewer/viewer_document.h"
@@ -67,27 +66,9 @@ constexpr int kFirstValue = 1000;
 TEST(TrendKilled, SigkillMidRecordingLeavesARecordingTheViewerOpensWithEverySample) {
     ScratchDir dir;
     const std::string path = dir.File("killed.GRT");
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    // Forked before this process starts any thread, so the child starts from a clean state.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(report[0]);
-        RecordUntilKilled(dir, path, report[1]);
-    }
-    close(report[1]);
-    int written = 0, n = 0;
-    while (written < 40 && read(report[0], &n, sizeof n) == sizeof n)
-        written = n;
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the recording child ended by itself: " << status;
-    while (read(report[0], &n, sizeof n) == sizeof n)
-        written = n;  // reports sent before the kill landed
-    close(report[0]);
-    ASSERT_GE(written, 40);
+    const int written =
+        KillWriterAfter(40, [&](int report) { RecordUntilKilled(dir, path, report); });
+    ASSERT_GE(written, 40) << "the recording child was killed while recording";
 
     const auto headerBefore = ReadFileBytes(GraphHeaderPath(path, GraphKind::Trend));
     ASSERT_TRUE(headerBefore.has_value());
